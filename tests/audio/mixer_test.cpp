@@ -29,7 +29,8 @@ TEST(Mixer, TimedNoteLastsExactlyItsFramesAndFadesWithinThem) {
     for (const Case c : {Case{10, 480}, Case{500, 24000}, Case{1, 48}}) {
         RecordingAudioDevice device;
         Mixer& mixer = device.mixer();
-        mixer.startLooped({{sineWave("snd11"), 64.0 * 750}}, 0, c.ms * kRate / 1000, device.now());
+        mixer.startLooped({{sineWave("snd11"), 64.0 * 750}}, 0, c.ms * kRate / 1000,
+                          device.clock());
         const auto left = leftOf(device.render(static_cast<std::size_t>(c.frames) + 4800));
 
         // The wave starts at a zero crossing; the sound is there from the
@@ -48,7 +49,7 @@ TEST(Mixer, TimedNoteLastsExactlyItsFramesAndFadesWithinThem) {
 
 TEST(Mixer, BothChannelsCarryTheSameSound) {
     RecordingAudioDevice device;
-    device.mixer().startLooped({{sineWave("a"), 64.0 * 440}}, -600, 4800, device.now());
+    device.mixer().startLooped({{sineWave("a"), 64.0 * 440}}, -600, 4800, device.clock());
     const auto stereo = device.render(4800);
     for (std::size_t i = 0; i < stereo.size(); i += 2) ASSERT_EQ(stereo[i], stereo[i + 1]) << i;
 }
@@ -58,7 +59,7 @@ TEST(Mixer, NoteSoundsAtItsValueInHertz) {
     // 64-sample wave; 5000 is the program's highest note.
     for (const double note : {300.0, 700.0, 1000.0, 2000.0, 5000.0}) {
         RecordingAudioDevice device;
-        device.mixer().startLooped({{sineWave("snd11"), 64.0 * note}}, 0, -1, device.now());
+        device.mixer().startLooped({{sineWave("snd11"), 64.0 * note}}, 0, -1, device.clock());
         const auto left = leftOf(device.render(24000));
         EXPECT_NEAR(frequencyOf(left, kRate), note, note / 100) << note;
     }
@@ -76,7 +77,7 @@ TEST(Mixer, VolumeInHundredthsOfADecibelSetsTheAmplitude) {
         // At 750 x 64 = 48,000 samples/s the sine's samples reach the
         // output unchanged, peaks included.
         RecordingAudioDevice device;
-        device.mixer().startLooped({{sineWave("a"), 48000.0}}, c.volume, 480, device.now());
+        device.mixer().startLooped({{sineWave("a"), 48000.0}}, c.volume, 480, device.clock());
         EXPECT_NEAR(peakOf(leftOf(device.render(480))), c.amplitude, c.amplitude * 2e-3 + 1e-6)
             << c.volume;
     }
@@ -89,7 +90,7 @@ TEST(Mixer, ChordStartsOnOneFrameAndMixesItsVoices) {
                                               {sineWave("snd23"), 64.0 * 906},
                                               {sineWave("snd33"), 64.0 * 912},
                                               {sineWave("snd43"), 64.0 * 918}};
-    device.mixer().startLooped(chord, -2000, 480, device.now());
+    device.mixer().startLooped(chord, -2000, 480, device.clock());
 
     const auto voices = device.mixer().voices();
     ASSERT_EQ(voices.size(), 4u);
@@ -106,7 +107,7 @@ TEST(Mixer, ChordStartsOnOneFrameAndMixesItsVoices) {
     std::vector<float> sum(together.size(), 0.0f);
     for (const auto& voice : chord) {
         RecordingAudioDevice alone;
-        alone.mixer().startLooped({voice}, -2000, 480, alone.now());
+        alone.mixer().startLooped({voice}, -2000, 480, alone.clock());
         const auto one = alone.render(480);
         for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += one[i];
     }
@@ -117,12 +118,12 @@ TEST(Mixer, StopSilencesEveryCopyOfTheWaveWithinAMillisecond) {
     RecordingAudioDevice device;
     Mixer& mixer = device.mixer();
     const auto a = sineWave("a");
-    mixer.startLooped({{a, 64.0 * 500}, {a, 64.0 * 700}}, 0, -1, device.now());
-    mixer.startLooped({{a, 64.0 * 900}}, 0, 48000, device.now());
-    mixer.startLooped({{sineWave("b"), 64.0 * 600}}, kSilentVolume, -1, device.now());
+    mixer.startLooped({{a, 64.0 * 500}, {a, 64.0 * 700}}, 0, -1, device.clock());
+    mixer.startLooped({{a, 64.0 * 900}}, 0, 48000, device.clock());
+    mixer.startLooped({{sineWave("b"), 64.0 * 600}}, kSilentVolume, -1, device.clock());
     device.render(1000);
 
-    mixer.stopWaves({"a"}, device.now().clock);
+    mixer.stopWaves({"a"}, device.clock());
     const auto after = leftOf(device.render(1000));
 
     const auto fade = static_cast<std::size_t>(mixer.fadeFrames());
@@ -140,8 +141,8 @@ TEST(Mixer, StopIsPlacedInTheVoicesOwnTime) {
     Mixer mixer(kRate);
     const auto a = sineWave("a");
     const auto b = sineWave("b");
-    mixer.startLooped({{a, 48000.0}}, 0, -1, {0, 5000});
-    mixer.startLooped({{b, 48000.0}}, 0, 480, {0, 5000});
+    mixer.startLooped({{a, 48000.0}}, 0, -1, 5000);
+    mixer.startLooped({{b, 48000.0}}, 0, 480, 5000);
     std::vector<float> first(2 * 240);
     mixer.render(first);
     mixer.stopWaves({"a", "b"}, 5600);
@@ -152,8 +153,8 @@ TEST(Mixer, StopIsPlacedInTheVoicesOwnTime) {
     EXPECT_EQ(lastSounding(leftOf(rest)), 600u + 48u - 1u - 240u);
     // The same as b alone for 480 frames and a stopped, from the start, at 600.
     Mixer reference(kRate);
-    reference.startLooped({{a, 48000.0}}, 0, -1, {0, 0});
-    reference.startLooped({{b, 48000.0}}, 0, 480, {0, 0});
+    reference.startLooped({{a, 48000.0}}, 0, -1, 0);
+    reference.startLooped({{b, 48000.0}}, 0, 480, 0);
     reference.stopWaves({"a"}, 600);
     std::vector<float> expected(2 * 1200);
     reference.render(expected);
@@ -161,24 +162,70 @@ TEST(Mixer, StopIsPlacedInTheVoicesOwnTime) {
         ASSERT_NEAR(rest[i], expected[480 + i], 1e-6f) << i;
 }
 
+// A device that keeps time passes its clock to render(); starts then follow
+// that clock, one buffer ahead of the mix.
+TEST(Mixer, StartsFollowTheDevicesClockOneBufferAhead) {
+    Mixer mixer(kRate);
+    std::vector<float> buffer(2 * 480);
+    mixer.render(buffer, 0);  // mixing frames 0..479 began at clock 0
+    mixer.startLooped({{sineWave("a"), 48000.0}}, 0, 100, 200);
+    ASSERT_EQ(mixer.voices().size(), 1u);
+    EXPECT_EQ(mixer.voices()[0].startFrame, 480 + 200);
+
+    mixer.render(buffer, 480);
+    const auto left = leftOf(buffer);
+    EXPECT_EQ(firstSounding(left), 201u);  // frame 680 holds the wave's zero
+    EXPECT_EQ(lastSounding(left), 299u);
+}
+
 TEST(Mixer, VoiceStoppedBeforeItBeginsNeverSounds) {
     Mixer mixer(kRate);
-    mixer.startLooped({{sineWave("a"), 48000.0}}, 0, 480, {1000, 0});
-    mixer.stopWaves({"a"}, 0);
-    std::vector<float> out(2 * 2000);
-    mixer.render(out);
-    EXPECT_EQ(peakOf(out), 0.0f);
+    std::vector<float> buffer(2 * 480);
+    mixer.render(buffer, 0);
+    mixer.startLooped({{sineWave("a"), 48000.0}}, 0, 480, 100);  // placed at frame 580
+    mixer.stopWaves({"a"}, 100);
+    mixer.render(buffer, 480);
+    EXPECT_EQ(peakOf(buffer), 0.0f);
+    mixer.render(buffer, 960);
+    EXPECT_EQ(peakOf(buffer), 0.0f);
     EXPECT_TRUE(mixer.voices().empty());
 }
 
-TEST(Mixer, StartAskedForAFutureFrameBeginsThere) {
+TEST(Mixer, NotesAskedInTurnNeverOverlapHoweverTheCallbacksFall) {
+    // A device 1 % slow (480 frames every 485 frames of clock, as the dummy
+    // driver), and notes of 480 frames asked for every 486 (the timer's 10 ms
+    // and a little): each starts no earlier than its time after the one
+    // before, so none overlaps the next.
     Mixer mixer(kRate);
-    mixer.startLooped({{sineWave("a"), 48000.0}}, 0, 100, {700, 0});
-    std::vector<float> out(2 * 1000);
-    mixer.render(out);
-    const auto left = leftOf(out);
-    EXPECT_EQ(firstSounding(left), 701u);  // frame 700 holds the wave's zero
-    EXPECT_EQ(lastSounding(left), 799u);
+    const auto wave = sineWave("snd11");
+    std::vector<float> buffer(2 * 480);
+    std::int64_t callback = 0;
+    std::int64_t previous = -1;
+    for (std::int64_t asked = 100; asked < 100 + 486 * 60; asked += 486) {
+        for (; callback * 485 <= asked; ++callback) mixer.render(buffer, callback * 485);
+        mixer.startLooped({{wave, 64000.0}}, 0, 480, asked);
+        const std::int64_t start = mixer.voices().back().startFrame;
+        if (previous >= 0) {
+            EXPECT_GE(start - previous, 486) << asked;
+        }
+        EXPECT_GE(start, mixer.framesRendered()) << asked;
+        EXPECT_LE(start, mixer.framesRendered() + 4 * 480) << asked;
+        previous = start;
+    }
+    // Once nothing plays, starts come back to one buffer ahead of the mix.
+    for (int idle = 0; idle < 4; ++idle, ++callback) mixer.render(buffer, callback * 485);
+    mixer.startLooped({{wave, 64000.0}}, 0, 480, (callback - 1) * 485 + 10);
+    EXPECT_EQ(mixer.voices().back().startFrame, mixer.framesRendered() + 10);
+}
+
+TEST(Mixer, CallbacksComingInABurstPushStartsForward) {
+    Mixer mixer(kRate);
+    mixer.startLooped({{sineWave("a"), 48000.0}}, 0, -1, 0);
+    std::vector<float> buffer(2 * 480);
+    mixer.render(buffer, 0);
+    mixer.render(buffer, 5);  // the next buffer at once: the mix has passed the line
+    mixer.startLooped({{sineWave("b"), 48000.0}}, 0, 480, 5);
+    EXPECT_EQ(mixer.voices().back().startFrame, 960);  // the first frame not yet mixed
 }
 
 TEST(Mixer, OneShotPlaysItsWaveOnceAndReportsTheEnd) {
@@ -192,7 +239,7 @@ TEST(Mixer, OneShotPlaysItsWaveOnceAndReportsTheEnd) {
         RecordingAudioDevice device;
         device.render(10);
         const auto wave = sineWave("click0", 100, c.rate, false);
-        const OneShot shot = device.mixer().playOnce(wave, -600, device.now());
+        const OneShot shot = device.mixer().playOnce(wave, -600, device.clock());
         EXPECT_FALSE(shot.played());
         EXPECT_EQ(shot.endFrame(), 10 + static_cast<std::int64_t>(c.frames));
 
@@ -216,9 +263,9 @@ TEST(Mixer, OneShotPlaysItsWaveOnceAndReportsTheEnd) {
 TEST(Mixer, StoppedOneShotCountsAsPlayed) {
     RecordingAudioDevice device;
     const OneShot shot =
-        device.mixer().playOnce(sineWave("beep", 7200, 48000, false), 0, device.now());
+        device.mixer().playOnce(sineWave("beep", 7200, 48000, false), 0, device.clock());
     device.render(100);
-    device.mixer().stopWaves({"beep"}, device.now().clock);
+    device.mixer().stopWaves({"beep"}, device.clock());
     device.render(100);
     EXPECT_TRUE(shot.played());
     EXPECT_EQ(lastSounding(leftOf(device.recorded())), 100u + 47u);
@@ -238,7 +285,7 @@ TEST(Mixer, RatesAreKeptWithinWhatTheOutputCanPlay) {
                           {std::numeric_limits<double>::quiet_NaN(), 1.0}};
     for (const auto& c : cases) {
         RecordingAudioDevice device;
-        device.mixer().startLooped({{sineWave("a"), c.asked}}, 0, 4800, device.now());
+        device.mixer().startLooped({{sineWave("a"), c.asked}}, 0, 4800, device.clock());
         const auto voices = device.mixer().voices();
         ASSERT_EQ(voices.size(), 1u);
         EXPECT_DOUBLE_EQ(voices[0].rate, c.kept) << c.asked;
@@ -248,13 +295,13 @@ TEST(Mixer, RatesAreKeptWithinWhatTheOutputCanPlay) {
     }
     // A clamped note sounds at the kept rate: 8 x 48,000 / 64 = 6000 Hz.
     RecordingAudioDevice device;
-    device.mixer().startLooped({{sineWave("a"), 1e9}}, 0, -1, device.now());
+    device.mixer().startLooped({{sineWave("a"), 1e9}}, 0, -1, device.clock());
     EXPECT_NEAR(frequencyOf(leftOf(device.render(24000)), kRate), 6000.0, 60.0);
 }
 
 TEST(Mixer, UntimedNotePlaysUntilStopped) {
     RecordingAudioDevice device;
-    device.mixer().startLooped({{sineWave("a"), 64000.0}}, 0, -1, device.now());
+    device.mixer().startLooped({{sineWave("a"), 64000.0}}, 0, -1, device.clock());
     const auto left = leftOf(device.render(3 * kRate));
     EXPECT_EQ(lastSounding(left), left.size() - 1);
     ASSERT_EQ(device.mixer().voices().size(), 1u);
@@ -264,7 +311,7 @@ TEST(Mixer, UntimedNotePlaysUntilStopped) {
 TEST(Mixer, LoudMixIsClippedToFullScale) {
     RecordingAudioDevice device;
     const auto a = sineWave("a");
-    device.mixer().startLooped({{a, 48000.0}, {a, 48000.0}, {a, 48000.0}}, 0, 480, device.now());
+    device.mixer().startLooped({{a, 48000.0}, {a, 48000.0}, {a, 48000.0}}, 0, 480, device.clock());
     const auto left = leftOf(device.render(480));
     EXPECT_EQ(peakOf(left), 1.0f);
 }
