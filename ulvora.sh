@@ -12,6 +12,10 @@ PACKAGES=(
   g++ cmake make pkg-config
   qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
   libsdl2-dev
+  libespeak-ng-dev espeak-ng-data
+  libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng
+  pulseaudio pulseaudio-utils
+  xvfb openbox xdotool x11-utils
   libgtest-dev libgmock-dev
 )
 

@@ -27,6 +27,7 @@ std::string ConsoleHost::readLineOrExit() {
 // on a terminal that key is Enter.
 void ConsoleHost::waitUntil(const std::function<bool()>& done) {
     while (!done()) {
+        if (posted_.runPending()) continue;
         if (timer_) {
             std::this_thread::sleep_until(timer_->due);
             auto onTimeout = std::move(timer_->onTimeout);

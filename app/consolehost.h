@@ -9,6 +9,7 @@
 
 #include "runtime/host.h"
 #include "runtime/machine.h"
+#include "runtime/postedtasks.h"
 
 namespace ulvora {
 
@@ -29,6 +30,8 @@ class ConsoleHost : public Host {
     Date today() override;
     void printed(const std::string& text, std::uint8_t mode) override;
     [[noreturn]] void endProcess(int exitCode) override;
+    void post(std::function<void()> task) override { posted_.post(std::move(task)); }
+    void wake() override { posted_.wake(); }
 
   private:
     struct Timer {
@@ -44,6 +47,7 @@ class ConsoleHost : public Host {
     std::ostream& err_;
     Machine* machine_ = nullptr;
     std::optional<Timer> timer_;
+    PostedTasks posted_;
 };
 
 }  // namespace ulvora

@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     TForm2 Form2(Form1.machine, &Form1);
     // The environment, voice, sounds, virtual screen and About dialogs are
     // created here, in this order, as their work lands.
-    host.inputdialog = &Form2;
+    host.asklinein = [d = &Form2](std::string& line) { return d->ask(line); };
     Form1.show();
     return QApplication::exec();
 }

@@ -353,7 +353,7 @@ void TForm1::FormKeyDown(QKeyEvent* /*event*/) {
     // keyboard handling. Any key ends a sound's wait at once.
     if (machine.soundplaying) {
         machine.TimerTimer();
-        QtHost::wake();
+        QtHost::wakeDispatcher();
     }
 }
 

@@ -39,32 +39,6 @@ struct TForm1Options {
     std::function<OpenedSounds(const std::filesystem::path& bankfile)> opensounds;  // empty: SDL2
 };
 
-// The machine's sound device slot. The machine is built with the window, the
-// sound output only later in the start-up sequence, and it is freed before
-// the process ends: until it is opened and after it is freed, nothing plays.
-class SoundSlot final : public SoundDevice {
-  public:
-    void open(std::unique_ptr<SoundDevice> device) { device_ = std::move(device); }
-    void free() { device_.reset(); }
-    bool isOpen() const { return device_ != nullptr; }
-
-    bool hasWave(const std::string& name) const override {
-        return device_ == nullptr || device_->hasWave(name);
-    }
-    void startNotes(const std::vector<LoopedNote>& notes, int volume, int durationMs) override {
-        if (device_) device_->startNotes(notes, volume, durationMs);
-    }
-    void stopNotes(const std::vector<std::string>& waves) override {
-        if (device_) device_->stopNotes(waves);
-    }
-    void playOnceAndWait(const std::string& wave, int volume) override {
-        if (device_) device_->playOnceAndWait(wave, volume);
-    }
-
-  private:
-    std::unique_ptr<SoundDevice> device_;
-};
-
 class TForm1 : public QMainWindow {
     Q_OBJECT
 

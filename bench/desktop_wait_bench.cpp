@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
 
         measurethenend("screen-full pause, waiting for a key", [&] {
             m.keybuffer = " ";
-            QtHost::wake();
+            QtHost::wakeDispatcher();
         });
         m.host.waitUntil([&] { return !m.keybuffer.empty(); });
 
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
     TForm1 form1(host, std::move(options));
     TForm2 form2(form1.machine, &form1);
     inputdialog = &form2;
-    host.inputdialog = &form2;
+    host.asklinein = [d = &form2](std::string& line) { return d->ask(line); };
     form1.show();
 
     std::printf("desktop processor use while waiting (platform %s, sound output: %s)\n",

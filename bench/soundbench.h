@@ -19,6 +19,7 @@
 #include "platform/audiodevice.h"
 #include "platform/banksounddevice.h"
 #include "runtime/host.h"
+#include "runtime/postedtasks.h"
 
 namespace ulvora::bench {
 
@@ -52,8 +53,11 @@ class RealTimeHost final : public Host {
     }
     Date today() override { return {}; }
     [[noreturn]] void endProcess(int exitCode) override { std::exit(exitCode); }
+    void post(std::function<void()> task) override { posted_.post(std::move(task)); }
+    void wake() override { posted_.wake(); }
 
   private:
+    PostedTasks posted_;
     void fire() {
         due_.reset();
         if (onTimeout_) onTimeout_();

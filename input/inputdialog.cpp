@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "l10n/cp1250.h"
-#include "platform/qthost.h"
+#include "platform/qttext.h"
 
 namespace ulvora {
 

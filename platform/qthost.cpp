@@ -12,7 +12,6 @@
 #include <stdexcept>
 #include <thread>
 
-#include "input/inputdialog.h"
 #include "l10n/cp1250.h"
 
 namespace ulvora {
@@ -36,14 +35,6 @@ void showbox(QMessageBox::Icon icon, const QString& text) {
 
 }  // namespace
 
-QString qtext(const std::string& cp1250) {
-    return QString::fromStdString(toUtf8(cp1250));
-}
-
-std::string machinetext(const QString& text) {
-    return fromUtf8(text.toStdString());
-}
-
 QtHost::QtHost() {
     // The platform's coarse timers may fire a millisecond early; a note must
     // never be cut short.
@@ -57,11 +48,22 @@ QtHost::QtHost() {
     });
 }
 
-void QtHost::wake() {
+void QtHost::wakeDispatcher() {
     if (auto* dispatcher =
             QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread())) {
         dispatcher->wakeUp();
     }
+}
+
+void QtHost::post(std::function<void()> task) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [task = std::move(task)] {
+            task();
+            wakeDispatcher();
+        },
+        Qt::QueuedConnection);
+    wakeDispatcher();
 }
 
 void QtHost::waitUntil(const std::function<bool()>& done) {
@@ -73,8 +75,8 @@ void QtHost::processPendingEvents() {
 }
 
 bool QtHost::askLine(std::string& line) {
-    if (inputdialog == nullptr) throw std::logic_error("the input dialog has not been created");
-    return inputdialog->ask(line);
+    if (!asklinein) throw std::logic_error("the input dialog has not been created");
+    return asklinein(line);
 }
 
 void QtHost::showMessage(const std::string& text) {

@@ -9,15 +9,10 @@
 #include <functional>
 #include <string>
 
+#include "platform/qttext.h"
 #include "runtime/host.h"
 
 namespace ulvora {
-
-class TForm2;
-
-// Windows-1250 bytes of the machine to Qt's text, and back.
-QString qtext(const std::string& cp1250);
-std::string machinetext(const QString& text);
 
 class QtHost final : public Host {
   public:
@@ -26,8 +21,8 @@ class QtHost final : public Host {
     QtHost& operator=(const QtHost&) = delete;
 
     // Wired by the program entry once the windows exist.
-    TForm2* inputdialog = nullptr;          // asks INPUT's lines (not owned)
-    std::function<void()> onscreenchanged;  // shows the text screen again
+    std::function<bool(std::string&)> asklinein;  // the input dialog's ask()
+    std::function<void()> onscreenchanged;        // shows the text screen again
 
     // Blocks in the event loop between events: waiting costs next to no
     // processor time. Whatever changes a value that done() tests must call
@@ -46,11 +41,16 @@ class QtHost final : public Host {
     // The standard error message box: an operation failed, the program goes on.
     void showerror(const QString& text);
 
+    // Runs the task on the user-interface thread and wakes the wait in
+    // progress. Safe from any thread.
+    void post(std::function<void()> task) override;
+
     // Makes a wait blocked in the event loop test its condition again. An
     // event handled at the very start of processEvents can change the flag
     // and still leave the loop blocking for the next event; waking the
-    // dispatcher after every change closes that gap.
-    static void wake();
+    // dispatcher after every change closes that gap. Safe from any thread.
+    void wake() override { wakeDispatcher(); }
+    static void wakeDispatcher();
 
   private:
     QTimer timer_;

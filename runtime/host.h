@@ -56,6 +56,16 @@ class Host {
 
     // Ends the process at once (after whatever saving the caller did).
     [[noreturn]] virtual void endProcess(int exitCode) = 0;
+
+    // Runs `task` on the machine's thread as an event of its own: during
+    // the next wait (or the event loop when the machine is idle), never in
+    // the middle of an operation. Safe to call from any thread; this is how
+    // speech engines and sound outputs report to the machine.
+    virtual void post(std::function<void()> task) = 0;
+
+    // Makes a wait in progress test its condition again. Safe to call from
+    // any thread; whatever changes a value that a wait tests calls it after.
+    virtual void wake() = 0;
 };
 
 // An error of the machine that ends the operation in progress (a number that

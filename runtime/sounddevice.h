@@ -5,6 +5,7 @@
 // record the calls; a machine without sound plays nothing.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,32 @@ class NoSoundDevice final : public SoundDevice {
     void startNotes(const std::vector<LoopedNote>&, int, int) override {}
     void stopNotes(const std::vector<std::string>&) override {}
     void playOnceAndWait(const std::string&, int) override {}
+};
+
+// The machine's sound device slot. The machine is built first, the sound
+// output only later in the start-up sequence, and it is freed before the
+// process ends: until it is opened and after it is freed, nothing plays.
+class SoundSlot final : public SoundDevice {
+  public:
+    void open(std::unique_ptr<SoundDevice> device) { device_ = std::move(device); }
+    void free() { device_.reset(); }
+    bool isOpen() const { return device_ != nullptr; }
+
+    bool hasWave(const std::string& name) const override {
+        return device_ == nullptr || device_->hasWave(name);
+    }
+    void startNotes(const std::vector<LoopedNote>& notes, int volume, int durationMs) override {
+        if (device_) device_->startNotes(notes, volume, durationMs);
+    }
+    void stopNotes(const std::vector<std::string>& waves) override {
+        if (device_) device_->stopNotes(waves);
+    }
+    void playOnceAndWait(const std::string& wave, int volume) override {
+        if (device_) device_->playOnceAndWait(wave, volume);
+    }
+
+  private:
+    std::unique_ptr<SoundDevice> device_;
 };
 
 }  // namespace ulvora

@@ -36,4 +36,23 @@ class NoSpeech final : public SpeechOutput {
     void setpitch(double) override {}
 };
 
+// The machine's speech slot: the machine is built before its speech, which
+// needs the machine's sounds (the capital tone) and settings. Until the
+// speech is set and after it is cleared, nothing is said.
+class SpeechSlot final : public SpeechOutput {
+  public:
+    void set(SpeechOutput* speech) { speech_ = speech; }  // not owned; nullptr: silence
+
+    void speakandwait(const std::string& text) override { current().speakandwait(text); }
+    void speaknowait(const std::string& text) override { current().speaknowait(text); }
+    void speakkey(const std::string& text) override { current().speakkey(text); }
+    void stopspeech() override { current().stopspeech(); }
+    void setpitch(double value) override { current().setpitch(value); }
+
+  private:
+    SpeechOutput& current() { return speech_ != nullptr ? *speech_ : silence_; }
+    NoSpeech silence_;
+    SpeechOutput* speech_ = nullptr;
+};
+
 }  // namespace ulvora

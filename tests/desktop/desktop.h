@@ -130,7 +130,7 @@ class Desktop {
         options.opensounds = std::move(setup.opensounds);
         form1 = std::make_unique<TForm1>(host, std::move(options));
         form2 = std::make_unique<TForm2>(form1->machine, form1.get());
-        host.inputdialog = form2.get();
+        host.asklinein = [d = form2.get()](std::string& line) { return d->ask(line); };
         form1->show();
         form1->activateWindow();
         // As a user finds it: the window shown and taking the keys.
@@ -138,7 +138,7 @@ class Desktop {
     }
 
     ~Desktop() {
-        host.inputdialog = nullptr;
+        host.asklinein = nullptr;
         form2.reset();
         form1.reset();
         std::filesystem::remove_all(folder);

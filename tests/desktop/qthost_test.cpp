@@ -22,7 +22,7 @@ TEST(QtHost, AWaitEndsWhenAnotherThreadSetsItsFlagAndWakesIt) {
             &receiver,
             [&] {
                 done = true;
-                QtHost::wake();
+                QtHost::wakeDispatcher();
             },
             Qt::QueuedConnection);
     });

@@ -28,6 +28,7 @@ void ScriptedHost::waitUntil(const std::function<bool()>& done) {
             onWaitStep();
             if (done()) return;
         }
+        if (posted_.runPending()) continue;
         if (timerDue_) {
             nowMs = std::max(nowMs, *timerDue_);
             timerDue_.reset();
@@ -36,7 +37,7 @@ void ScriptedHost::waitUntil(const std::function<bool()>& done) {
         } else if (!keys.empty() && machine != nullptr) {
             machine->keybuffer = keys.front();
             keys.pop_front();
-        } else {
+        } else if (!posted_.waitFor(postedTimeout)) {
             throw ScriptExhausted("the machine waits for an event the script does not hold");
         }
     }
@@ -44,6 +45,7 @@ void ScriptedHost::waitUntil(const std::function<bool()>& done) {
 
 void ScriptedHost::processPendingEvents() {
     if (onWaitStep) onWaitStep();
+    posted_.runPending();
 }
 
 bool ScriptedHost::askLine(std::string& line) {

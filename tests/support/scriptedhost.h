@@ -3,6 +3,7 @@
 // waits); printed text, messages and the end of the process are recorded.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <optional>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 
 #include "runtime/host.h"
 #include "runtime/machine.h"
+#include "runtime/postedtasks.h"
 #include "runtime/sounddevice.h"
 #include "speech/speechoutput.h"
 
@@ -63,12 +65,20 @@ class ScriptedHost : public Host {
     Date today() override { return date; }
     void printed(const std::string& text, std::uint8_t mode) override;
     [[noreturn]] void endProcess(int exitCode) override { throw ProcessEnded{exitCode}; }
+    // Tasks posted from other threads (a real speech engine, a sound output)
+    // run in the waits; a wait with nothing scripted left blocks for them
+    // up to `postedTimeout` of real time before it gives up (tests with a
+    // real engine set it; by default a wait with nothing scripted fails at once).
+    void post(std::function<void()> task) override { posted_.post(std::move(task)); }
+    void wake() override { posted_.wake(); }
+    std::chrono::milliseconds postedTimeout{0};
 
     // Called at every wait step, before anything else happens; a test can use
     // it to act "while the machine waits" (for example, press a key).
     std::function<void()> onWaitStep;
 
   private:
+    PostedTasks posted_;
     std::optional<long long> timerDue_;
     std::function<void()> timerCallback_;
 };
