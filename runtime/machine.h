@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "input/keymap.h"
 #include "runtime/datafile.h"
 #include "runtime/host.h"
 #include "runtime/sounddevice.h"
@@ -48,6 +49,7 @@ class Machine {
     std::string keybuffer;    // the code of the last key event on the main window
     std::array<std::uint8_t, kRamSize> ramimage{};
     bool soundplaying = false;
+    KeyMap keymap;  // the spoken names of the keys, filled at start-up
     std::uint8_t lastoctave = 1;
     int lastduration = 1;
 
