@@ -153,6 +153,15 @@ int main() {
                 device.isSilent() ? " (silent)" : "");
 
     // (a) A letter's echo: speakkey to its first sample in the device's mix.
+    // The very first text after start-up also loads the voice's data.
+    {
+        watch.reset();
+        const auto pressed = Clock::now();
+        speech.speakkey("a");
+        if (const auto heard = watch.firstsound())
+            std::printf("%-44s %6.2f ms\n", "(a) the first key after start-up",
+                        ms(*heard - pressed));
+    }
     std::vector<double> echo;
     for (int i = 0; i < 100; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(30 + (i * 7) % 20));

@@ -277,6 +277,10 @@ struct Utterance {
     std::atomic<bool> ended{false};
 };
 
+// Samples of at most this size (about -66 dB) before a text's first sound
+// are its leading silence.
+constexpr short kLeadingSilence = 16;
+
 // The voice settings a text is spoken with, taken when it is queued.
 struct VoiceParameters {
     std::string voice;
@@ -394,7 +398,16 @@ class EspeakCentral final : public ITTSCentral,
         const float gain = static_cast<float>(parameters.volume) / kEspeakVolumeFull;
         Worker::Sink sink{[this, &utterance, gain](const short* samples, int count) {
             if (utterance->generation != generation_.load()) return false;
-            std::vector<std::int16_t> scaled(samples, samples + count);
+            const short* end = samples + count;
+            // The synthesiser begins a text with silence (up to 50 ms before a
+            // sentence); a key's echo must be heard at once, so it is skipped.
+            if (utterance->samples == 0) {
+                samples = std::find_if(samples, end, [](short sample) {
+                    return sample > kLeadingSilence || sample < -kLeadingSilence;
+                });
+                if (samples == end) return true;
+            }
+            std::vector<std::int16_t> scaled(samples, end);
             if (gain != 1.0f) {
                 for (auto& sample : scaled) {
                     sample = static_cast<std::int16_t>(
