@@ -70,8 +70,8 @@ class Watch {
                                               [](float s) { return std::fabs(s) > 1e-4f; });
             const auto now = Clock::now();
             const std::lock_guard lock(mutex_);
-            if (sounding && !sounding_) firstsound_ = now;
-            if (!sounding && sounding_) firstsilence_ = now;
+            if (sounding && !firstsound_) firstsound_ = now;
+            if (!sounding && sounding_ && !firstsilence_) firstsilence_ = now;
             sounding_ = sounding;
         });
     }
