@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QEvent>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <algorithm>
 #include <array>
@@ -337,30 +338,22 @@ void TForm4::FormClose() {
 void TForm4::done(int result) {
     FormClose();
     entered_ = nullptr;
-    activationpending_ = false;
     QDialog::done(result);
 }
 
-void TForm4::showEvent(QShowEvent* event) {
-    activationpending_ = true;
-    QDialog::showEvent(event);
-}
-
 // The opening announcement and the focus announcements speak and wait, so
-// they run as events of their own rather than inside Qt's activation and
-// focus changes. Whether the voice list was entered before or after the
-// dialog announced itself is decided when the focus arrives.
-bool TForm4::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate && activationpending_) {
-        activationpending_ = false;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (isVisible()) FormActivate();
-            },
-            Qt::QueuedConnection);
-    }
-    return QDialog::event(event);
+// they run as events of their own rather than inside Qt's showing,
+// activation and focus changes. Whether the voice list was entered before
+// the dialog had announced itself is decided when the focus arrives.
+void TForm4::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (event->spontaneous()) return;  // the window system showing it again
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (isVisible()) FormActivate();
+        },
+        Qt::QueuedConnection);
 }
 
 bool TForm4::eventFilter(QObject* watched, QEvent* event) {
@@ -379,15 +372,16 @@ bool TForm4::eventFilter(QObject* watched, QEvent* event) {
                                            {&closebitbtn, &TForm4::closebitbtnEnter}}};
     for (const Entry& entry : entries) {
         if (entry.control != watched) continue;
+        // The first focus after opening comes with the window's activation,
+        // which the window system may deliver late; either way the opening
+        // announcement says the list, and saying it again would be noise.
+        const bool opening = entered_ == nullptr || !voiceannounced;
         entered_ = entry.control;
-        const bool announced = voiceannounced;
         QMetaObject::invokeMethod(
             this,
-            [this, enter = entry.enter, control = entry.control, announced] {
+            [this, enter = entry.enter, control = entry.control, opening] {
                 if (!isVisible() || entered_ != control) return;
-                // Entering the list while the dialog was still opening is
-                // what the opening announcement says.
-                if (control == &voicelist && !announced) return;
+                if (control == &voicelist && opening) return;
                 (this->*enter)();
             },
             Qt::QueuedConnection);

@@ -94,7 +94,6 @@ class TForm4 : public QDialog {
     void done(int result) override;
 
   protected:
-    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -126,7 +125,6 @@ class TForm4 : public QDialog {
     // The control whose Enter handler ran last: a control announces itself
     // when the focus moves to it, not when the window is activated again.
     QWidget* entered_ = nullptr;
-    bool activationpending_ = false;  // shown, FormActivate not yet run
 };
 
 }  // namespace ulvora
