@@ -28,7 +28,7 @@ const QString kPreferredVoice = QStringLiteral("Jakub");
 constexpr int kNameRole = Qt::UserRole;
 constexpr std::size_t kModeNameLength = 262;
 
-// One slider: what the engine gives it, the tag it sends, and its handlers.
+// One slider: its label, what the engine gives it, and its change handler.
 struct SliderRole {
     QSlider TForm4::*slider;
     QLabel TForm4::*label;
