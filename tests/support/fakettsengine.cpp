@@ -84,6 +84,8 @@ class FakeTTSCentral final : public ITTSCentral,
 
     ITTSAttributes& attributes() override { return *this; }
 
+    bool Busy() const override { return !idle(); }
+
     TTSResult PitchGet(std::uint16_t& value) override {
         if (!pitch.implemented) return TTSResult::NotImplemented;
         value = static_cast<std::uint16_t>(pitch.current);
