@@ -49,6 +49,28 @@ class DialogHost final : public Host {
     QtHost qt_;
 };
 
+// The system voice: records what it is asked to say ("<flags> <text>") and
+// starts and ends each stream in events of their own, as a server would.
+class PostingSystemVoice final : public SpeechVoice {
+  public:
+    PostingSystemVoice(Host& host, std::vector<std::string>& calls) : host_(host), calls_(calls) {}
+
+    void Speak(const std::string& text, int flags) override {
+        calls_.push_back(std::to_string(flags) + " " + text);
+        if ((flags & SVSFPurgeBeforeSpeak) != 0) return;
+        host_.post([this] {
+            if (StartStream) StartStream();
+            host_.post([this] {
+                if (EndStream) EndStream();
+            });
+        });
+    }
+
+  private:
+    Host& host_;
+    std::vector<std::string>& calls_;
+};
+
 const std::string kMainCaption = "game - Ulvora Basic Interpreter";
 
 struct RigSetup {
@@ -57,6 +79,7 @@ struct RigSetup {
     bool voiceallowed = true;
     std::optional<VoiceSettings> saved;
     std::function<void(FakeTTSEngine&)> configure;
+    bool sapi5 = false;  // speech goes through the system voice
 };
 
 // The start-up as the program entry does it, for the voice dialog: the
@@ -73,7 +96,10 @@ class VoiceRig {
               [this, withengine = setup.engine]() -> std::unique_ptr<ITTSEnum> {
                   return withengine ? engine.makeenum() : nullptr;
               },
-              [] { return std::unique_ptr<SpeechVoice>(); }),
+              [this, withvoice = setup.sapi5]() -> std::unique_ptr<SpeechVoice> {
+                  if (!withvoice) return nullptr;
+                  return std::make_unique<PostingSystemVoice>(host, voicecalls);
+              }),
           settingspath(folder / "game.ini") {
         watchdog_.setSingleShot(true);
         QObject::connect(&watchdog_, &QTimer::timeout, [] {
@@ -90,6 +116,8 @@ class VoiceRig {
         settings.writeBool("voice", "voiceallowed", setup.voiceallowed);
         if (setup.saved) writevoicesettings(settings, *setup.saved);
         machine.voiceallowed = setup.voiceallowed;
+        speech.sapi5inuse = setup.sapi5;
+        speech.voiceready = setup.sapi5;
         speech.createspeechobjects();
         form4 = std::make_unique<TForm4>(machine, speech, settingspath, &mainwindow);
         mainwindow.setWindowTitle(QString::fromStdString(kMainCaption));
@@ -128,7 +156,7 @@ class VoiceRig {
         steps.when(
             [this] {
                 return form4->isVisible() && form4->voiceannounced && engine.idle() &&
-                       !speech.sapi4speaking;
+                       !speech.sapi4speaking && !speech.sapi5speaking;
             },
             [this, act] {
                 act(*form4);
@@ -139,6 +167,7 @@ class VoiceRig {
 
     std::filesystem::path folder;
     DialogHost host;
+    std::vector<std::string> voicecalls;  // of the system voice
     RecordingSoundDevice sound;
     SpeechSlot slot;
     Machine machine;
@@ -519,6 +548,28 @@ TEST(VoiceDialog, RunPreparationSavesTheHighlightedVoiceWhenNoneIsSaved) {
     EXPECT_EQ(saved.speed, 175);
     EXPECT_EQ(saved.volume, 255);
     EXPECT_TRUE(rig.engine.spoken().empty());
+}
+
+TEST(VoiceDialog, WithTheSystemVoiceItSpeaksThroughItAndStillSetsTheVoiceEngine) {
+    RigSetup setup;
+    setup.sapi5 = true;
+    setup.saved = VoiceSettings{"Eva", 50, 175, 255};
+    VoiceRig rig(setup);
+    rig.withdialog([&](TForm4& f) {
+        EXPECT_EQ(rig.voicecalls, (std::vector<std::string>{"1 Voice settings", "1 &Voices Eva"}));
+        const std::size_t mark = rig.engine.calls.size();
+        press(f, Qt::Key_Tab);
+        press(f, Qt::Key_Right);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return rig.voicecalls.size() >= 4; }, 5000));
+        EXPECT_EQ(std::vector<std::string>(rig.voicecalls.begin() + 2, rig.voicecalls.end()),
+                  (std::vector<std::string>{"1 &Pitch 50", "1 51"}));
+        EXPECT_EQ(rig.callsafter(mark, 3),
+                  (std::vector<std::string>{"AudioReset", "AudioReset", "Inject \\Pit=51\\"}))
+            << "the engine is silenced for each, and only the tag reaches it";
+    });
+    EXPECT_EQ(rig.engine.selected, std::vector<std::string>{"Eva"}) << "the saved voice";
+    EXPECT_TRUE(rig.engine.spoken().empty()) << "nothing is said with the engine's voice";
+    EXPECT_EQ(rig.voicecalls.back(), "1 " + kMainCaption);
 }
 
 }  // namespace
