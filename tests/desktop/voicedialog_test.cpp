@@ -54,14 +54,19 @@ class DialogHost final : public Host {
 class PostingSystemVoice final : public SpeechVoice {
   public:
     PostingSystemVoice(Host& host, std::vector<std::string>& calls) : host_(host), calls_(calls) {}
+    ~PostingSystemVoice() override { *alive_ = false; }
+    PostingSystemVoice(const PostingSystemVoice&) = delete;
+    PostingSystemVoice& operator=(const PostingSystemVoice&) = delete;
 
     void Speak(const std::string& text, int flags) override {
         calls_.push_back(std::to_string(flags) + " " + text);
         if ((flags & SVSFPurgeBeforeSpeak) != 0) return;
-        host_.post([this] {
+        // A stream still under way when the voice goes reaches nobody.
+        host_.post([this, alive = alive_] {
+            if (!*alive) return;
             if (StartStream) StartStream();
-            host_.post([this] {
-                if (EndStream) EndStream();
+            host_.post([this, alive] {
+                if (*alive && EndStream) EndStream();
             });
         });
     }
@@ -69,6 +74,7 @@ class PostingSystemVoice final : public SpeechVoice {
   private:
     Host& host_;
     std::vector<std::string>& calls_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 const std::string kMainCaption = "game - Ulvora Basic Interpreter";
