@@ -17,7 +17,11 @@
 
 #include "app/settings.h"
 #include "app/settingsfile.h"
+#include "l10n/aboutbox.h"
 #include "l10n/cp1250.h"
+#include "l10n/environmentdialog.h"
+#include "l10n/soundsdialog.h"
+#include "platform/accessiblenames.h"
 #include "platform/banksounddevice.h"
 #include "platform/qthost.h"
 #include "program/ulvprog.h"
@@ -132,6 +136,7 @@ TForm1::TForm1(QtHost& host, TForm1Options options)
     resize(
         metrics.horizontalAdvance(QString(kScreenColumns, QChar('M'))) + margins + scrollbar,
         metrics.lineSpacing() * kScreenRows + margins + scrollbar + menuBar()->sizeHint().height());
+    nameaccessibly(*this);
 }
 
 TForm1::~TForm1() {
@@ -370,12 +375,31 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
     QMainWindow::keyPressEvent(event);
 }
 
-// The dialogs of these items come with their own work; until then the items
-// carry their captions and shortcuts and do nothing.
-void TForm1::soundssubmenuClick() {}
+std::filesystem::path TForm1::settingspath() const {
+    return settingsPathFor(options_.executable);
+}
+
+void TForm1::soundssubmenuClick() {
+    if (soundsdialog == nullptr || !soundsdialog->soundssubmenuClick()) return;
+    Voicesubmenu.setEnabled(machine.voiceallowed);
+    SettingsFile settings(settingspath());
+    savesettings(settings, machine.voiceallowed, machine.ulvorasounds, machine.sndvolume,
+                 braillekeys);
+}
+
+void TForm1::environmentsubmenuClick() {
+    if (environmentdialog != nullptr) environmentdialog->environmentsubmenuClick();
+}
+
+void TForm1::aboutsubmenuClick() {
+    if (aboutbox == nullptr) return;
+    aboutbox->exec();
+    activateWindow();
+}
+
+// The voice dialog comes with its own work; until then the item carries its
+// caption and shortcut and does nothing.
 void TForm1::VoicesubmenuClick() {}
-void TForm1::environmentsubmenuClick() {}
-void TForm1::aboutsubmenuClick() {}
 
 // Switching Braille keys and the system voice comes with the keyboard
 // handling and the speech engines; until then the marks keep the settings.

@@ -22,6 +22,9 @@
 namespace ulvora {
 
 class QtHost;
+class TForm3;
+class TForm5;
+class TAboutbox;
 
 // What opening the sound output and its wave bank gave (start-up).
 struct OpenedSounds {
@@ -73,6 +76,12 @@ class TForm1 : public QMainWindow {
     bool voiceready = false;
 
     bool running() const { return running_; }
+    std::filesystem::path settingspath() const;
+
+    // The settings dialogs of the menu, created after this window.
+    TForm3* environmentdialog = nullptr;
+    TForm5* soundsdialog = nullptr;
+    TAboutbox* aboutbox = nullptr;
 
     // --- Handlers -------------------------------------------------------
     void StartsubmenuClick();
