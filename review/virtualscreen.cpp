@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScrollBar>
-#include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
@@ -128,7 +127,7 @@ void TForm6::FormCreate() {
     nameaccessibly(*this);
 }
 
-void TForm6::openingsound() {
+void TForm6::screentones() {
     machine_.sound({300, 450}, 100, 5);
 }
 
@@ -144,7 +143,7 @@ void TForm6::showvirtualscreen() {
     virtualscrmemo.moveCursor(QTextCursor::Start);
     virtualscrmemo.setFocus();
 
-    openingsound();
+    screentones();
     machine_.speech.speaknowait(machine_.getstring(26));
 
     // The window the keys came from takes them again once the dialog has
@@ -156,7 +155,7 @@ void TForm6::showvirtualscreen() {
     if (previousfocus) previousfocus->setFocus();
 
     // Every way of closing gives the same result, and the same farewell.
-    openingsound();
+    screentones();
     machine_.speech.speakandwait(machine_.getstring(30));
 }
 

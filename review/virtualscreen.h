@@ -58,7 +58,7 @@ class TForm6 : public QDialog {
     void readline();
     void readatcaret(bool ctrl, bool wordkey);
     void passedge(bool atedge);
-    void openingsound();
+    void screentones();
 
     Machine& machine_;
     std::function<bool()> voiceready_;

@@ -349,24 +349,33 @@ TEST(VirtualScreen, AWrappedRowIsReadAndCountedAsItsDisplayedLines) {
     rig.machine.printmemo = std::vector<std::string>(kScreenRows);
     rig.machine.printmemo[0] = padded(row);
     rig.machine.printmemo[1] = padded("second");
+    // Far below what the dialog shows at first, too.
+    rig.machine.printmemo[22] = padded(row);
     TForm6* form = rig.form6.get();
     int wrapped = 0;
+    int lines = 0;
     std::string f2;
+    std::string f2below;
     rig.steps.when([form] { return active(form); },
                    [&, form] {
                        // A third of the width: the first row takes several lines.
                        form->resize(form->width() / 3, form->height());
                        QApplication::processEvents();
-                       wrapped = form->linecount() - (kScreenRows - 1);
+                       lines = form->linecount();
+                       wrapped = (lines - (kScreenRows - 2)) / 2;
                        perform(*form, release(Qt::Key_Down));
                        for (int n = 0; n < wrapped; ++n) perform(*form, click(Qt::Key_Down));
                        perform(*form, click(Qt::Key_F2));
                        f2 = rig.log.events.back();
+                       perform(*form, place(23, 0));
+                       perform(*form, click(Qt::Key_F2));
+                       f2below = rig.log.events.back();
                        QTest::keyClick(&form->virtualscrmemo, Qt::Key_Escape);
                    });
     form->showvirtualscreen();
 
     ASSERT_GE(wrapped, 2);
+    EXPECT_EQ(lines, kScreenRows - 2 + 2 * wrapped) << "both long rows wrap alike";
     // The lines read, one per displayed line, make up the first row; then
     // comes the second row, on line wrapped + 1.
     std::string joined;
@@ -379,6 +388,7 @@ TEST(VirtualScreen, AWrappedRowIsReadAndCountedAsItsDisplayedLines) {
     EXPECT_EQ(joined, padded(row));
     EXPECT_EQ(rig.log.events[static_cast<std::size_t>(2 + wrapped)], "say:" + padded("second"));
     EXPECT_EQ(f2, "say:line " + std::to_string(wrapped + 1) + ", column 1");
+    EXPECT_EQ(f2below, "say:line " + std::to_string(2 * wrapped + 22) + ", column 1");
 }
 
 // --- Inside the program's waits ---------------------------------------------------
