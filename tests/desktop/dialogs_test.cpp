@@ -210,6 +210,20 @@ TEST(EnvironmentDialog, ChoosingALanguageRecaptionsAtOnceAndOkSavesIt) {
     EXPECT_EQ(utf8(d.form1().Startsubmenu.text()), "&Start") << "the menu waits for a restart";
 }
 
+TEST(EnvironmentDialog, TheArrowKeysChooseALanguageAsAClickDoes) {
+    Dialogs d(withlanguage(2000));
+    TForm3* f3 = d.form3.get();
+    std::string title;
+    d.steps().when([f3] { return active(f3); },
+                   [&title, f3] {
+                       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+                       title = utf8(f3->windowTitle());
+                       f3->cancelbitbtn.click();
+                   });
+    d.form1().environmentsubmenu.trigger();
+    EXPECT_EQ(title, "Nastavenie prostredia");
+}
+
 TEST(EnvironmentDialog, OkWithoutAChangeWritesTheSameValueAndSaysNothing) {
     DesktopSetup setup;
     setup.prepare = [](const std::filesystem::path&, SettingsFile& settings) {

@@ -416,5 +416,17 @@ TEST(VirtualScreenInTheDesktop, TheLineBeingTypedGoesOnWhereItWas) {
     EXPECT_EQ(line, "abc");
 }
 
+TEST(VirtualScreenInTheDesktop, TheMainWindowTakesTheKeysAgainAfterClosing) {
+    Desktop d;
+    TForm6 form6(
+        d.machine(), [] { return true; }, d.form1.get());
+    d.steps.when([&form6] { return active(&form6); },
+                 [&form6] { QTest::keyClick(&form6.virtualscrmemo, Qt::Key_Escape); });
+    form6.showvirtualscreen();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), d.form1.get());
+    EXPECT_TRUE(d.form1->printmemo.hasFocus());
+}
+
 }  // namespace
 }  // namespace ulvora::testing
