@@ -3,6 +3,7 @@
 // and its test tone, turning speech and sounds on and off, and saving.
 #include <QPushButton>
 #include <QTest>
+#include <stdexcept>
 
 #include "desktop/desktop.h"
 #include "desktop/heard.h"
@@ -439,6 +440,22 @@ TEST(SoundsDialog, TurningTheVoiceOnAndOff) {
                                       : std::vector<std::string>{});
         EXPECT_EQ(f5->voicecheckbox.isChecked(), c.allowedafter);
     }
+}
+
+TEST(SoundsDialog, AnEngineFailureWhileTurningTheVoiceOnAppliesAndSavesNothing) {
+    Dialogs d(withsounds(false, true, -2500));
+    TForm5* f5 = d.form5.get();
+    f5->turnvoiceon = []() -> bool { throw std::runtime_error("the engine failed"); };
+    d.steps().when([f5] { return active(f5); },
+                   [f5] {
+                       f5->voicecheckbox.setChecked(true);
+                       f5->ulvorasoundschk.setChecked(false);
+                       f5->okbitbtn.click();
+                   });
+    EXPECT_THROW(d.form1().soundssubmenuClick(), std::runtime_error);
+    EXPECT_FALSE(d.machine().voiceallowed);
+    EXPECT_TRUE(d.machine().ulvorasounds);
+    EXPECT_TRUE(d.settings().readBool("sounds", "ulvorasounds", false)) << "nothing saved";
 }
 
 TEST(SoundsDialog, ControlsInTabOrderAndTheLabelLeadsToTheSlider) {
