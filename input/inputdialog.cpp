@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "l10n/cp1250.h"
+#include "platform/accessiblenames.h"
 #include "platform/qttext.h"
 
 namespace ulvora {
@@ -29,6 +30,7 @@ TForm2::TForm2(Machine& machine, QWidget* parent) : QDialog(parent), machine_(ma
     connect(&Enterbitbtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(&exitprogrambtn, &QPushButton::clicked, this, &TForm2::exitprogrambtnClick);
     FormCreate();
+    nameaccessibly(*this);
 }
 
 void TForm2::FormCreate() {

@@ -1,5 +1,7 @@
 #include "speech/voicedialog.h"
 
+#include "platform/accessiblenames.h"
+
 #include <QByteArray>
 #include <QEvent>
 #include <QShowEvent>
@@ -61,6 +63,7 @@ TForm4::TForm4(Machine& machine, Speech& speech, std::filesystem::path settingsf
     buildlayout();
     speech_.onvoiceselected = [this] { takeengineranges(); };
     FormCreate();
+    nameaccessibly(*this);
 }
 
 TForm4::~TForm4() {
