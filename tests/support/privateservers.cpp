@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -221,8 +222,16 @@ SinkRecorder::~SinkRecorder() {
 }
 
 void SinkRecorder::read() {
+    // The monitor runs in real time, so a read that returns with sample n
+    // as its last tells that sample 0 was played at most (now - n / kRate)
+    // ago. The smallest such estimate among the recent reads (the read that
+    // waited least) dates the samples; taking only recent reads follows any
+    // drift between the sound server's clock and ours.
+    constexpr std::size_t kRecentReads = 200;
+    std::deque<SteadyTime> recentOrigins;
     std::vector<std::int16_t> pending;
     long long total = 0;
+    long long windowed = 0;  // samples already in windows
     std::int16_t buffer[4096];
     while (!stop_) {
         const auto got = ::read(pipe_, buffer, sizeof buffer);
@@ -231,18 +240,22 @@ void SinkRecorder::read() {
         const auto now = Clock::now();
         pending.insert(pending.end(), buffer, buffer + got / 2);
         total += got / 2;
-        const std::lock_guard lock(mutex_);
-        const auto origin =
+        recentOrigins.push_back(
             now - std::chrono::duration_cast<Clock::duration>(
-                      std::chrono::duration<double>(static_cast<double>(total) / kRate));
-        if (!origin_ || origin < *origin_) origin_ = origin;
+                      std::chrono::duration<double>(static_cast<double>(total) / kRate)));
+        if (recentOrigins.size() > kRecentReads) recentOrigins.pop_front();
+        const auto origin = *std::min_element(recentOrigins.begin(), recentOrigins.end());
         std::size_t used = 0;
-        for (; used + kWindow <= pending.size(); used += kWindow) {
+        const std::lock_guard lock(mutex_);
+        for (; used + kWindow <= pending.size(); used += kWindow, windowed += kWindow) {
             double sum = 0;
             for (std::size_t i = used; i < used + kWindow; ++i)
                 sum += static_cast<double>(pending[i]) * pending[i];
             const double rms = std::sqrt(sum / kWindow) / 32768.0;
-            levels_.push_back(rms > 0 ? 20.0 * std::log10(rms) : -150.0);
+            const auto time =
+                origin + std::chrono::duration_cast<Clock::duration>(
+                             std::chrono::duration<double>(static_cast<double>(windowed) / kRate));
+            windows_.push_back({time, rms > 0 ? 20.0 * std::log10(rms) : -150.0});
         }
         pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(used));
     }
@@ -250,11 +263,7 @@ void SinkRecorder::read() {
 
 std::vector<SinkRecorder::Window> SinkRecorder::windows() const {
     const std::lock_guard lock(mutex_);
-    std::vector<Window> result;
-    result.reserve(levels_.size());
-    for (std::size_t i = 0; i < levels_.size(); ++i)
-        result.push_back({*origin_ + std::chrono::milliseconds(10 * i), levels_[i]});
-    return result;
+    return windows_;
 }
 
 std::optional<SteadyTime> SinkRecorder::firstSoundAfter(SteadyTime after,

@@ -144,11 +144,7 @@ class SinkRecorder {
     std::optional<ChildProcess> process_;
     std::atomic<bool> stop_{false};
     mutable std::mutex mutex_;
-    // The monitor runs in real time, so sample n was played at
-    // origin_ + n / kRate; origin_ is the earliest such estimate seen
-    // (the read with the least delay).
-    std::optional<SteadyTime> origin_;
-    std::vector<double> levels_;  // one per window
+    std::vector<Window> windows_;
     std::thread reader_;
 };
 
