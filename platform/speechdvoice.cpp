@@ -195,9 +195,12 @@ class Listeners {
         const std::lock_guard lock(mutex_);
         byClient_[client] = shared;
     }
-    void remove(std::size_t client) {
+    // Another server may have given a later voice the same client id.
+    void remove(std::size_t client, const SpeechDispatcherVoice::Shared* shared) {
         const std::lock_guard lock(mutex_);
-        byClient_.erase(client);
+        const auto it = byClient_.find(client);
+        if (it != byClient_.end() && (it->second.expired() || it->second.lock().get() == shared))
+            byClient_.erase(it);
     }
     std::shared_ptr<SpeechDispatcherVoice::Shared> find(std::size_t client) {
         const std::lock_guard lock(mutex_);
@@ -414,7 +417,7 @@ void SpeechDispatcherVoice::Shared::runWorker() {
             break;
         }
     }
-    if (listening) Listeners::instance().remove(client);
+    if (listening) Listeners::instance().remove(client, this);
     connection.close();
     const std::lock_guard lock(mutex);
     workerDone = true;

@@ -34,7 +34,8 @@ struct SpeechDispatcherOptions {
     std::string address;
     // A text must have ended (END or CANCEL) within this much after the
     // texts queued before it, plus perCharacter for each of its characters:
-    // generous for slow voices, short enough that nobody waits for nothing.
+    // Czech at the slowest rate of the espeak-ng module (rate -100) measured
+    // 92 ms a character; short enough that nobody waits long for nothing.
     std::chrono::milliseconds baseLimit{2000};
     std::chrono::milliseconds perCharacter{150};
     // Extra time for the first text, which waits for the connection (and

@@ -198,6 +198,7 @@ TEST_F(SpeechdVoiceTest, ServerKilledWhileIdleFailsAtTheNextText) {
 struct Unreachable {
     const char* name;
     bool listening;  // a socket that takes connections but never answers
+    friend void PrintTo(const Unreachable& server, std::ostream* out) { *out << server.name; }
 };
 
 class UnreachableServerTest : public ::testing::TestWithParam<Unreachable> {};
