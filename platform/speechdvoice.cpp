@@ -132,6 +132,9 @@ struct SpeechDispatcherVoice::Shared : std::enable_shared_from_this<Shared> {
     // they are counted rather than matched (spd_char gives no message id).
     std::deque<Utterance> outstanding;
     bool connected = false;
+    // The connection's socket while the worker holds it open, so that the
+    // watchdog sees at once when the server goes away; -1 otherwise.
+    int serverSocket = -1;
     bool failing = false;
     bool stopping = false;
     bool workerDone = false;
@@ -218,6 +221,17 @@ void onServerEvent(std::size_t /*message*/, std::size_t client, SPDNotificationT
     if (const auto shared = Listeners::instance().find(client)) shared->onNotification(type);
 }
 
+// True when the server has closed the connection; never blocks. libspeechd's
+// listener closes its socket when it reads the end of the stream, so a
+// descriptor that is no longer open (POLLNVAL) means the same. (Should the
+// number be reused meanwhile the hang-up goes unseen here, and the texts'
+// time limits end the wait instead.)
+bool hungUp(int socket) {
+    pollfd entry{socket, POLLRDHUP, 0};
+    return ::poll(&entry, 1, 0) > 0 &&
+           (entry.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 struct AddressDeleter {
     void operator()(SPDConnectionAddress* address) const { SPDConnectionAddress__free(address); }
 };
@@ -293,13 +307,11 @@ class Connection {
                spd_set_notification_on(connection_, SPD_CANCEL) == 0;
     }
 
+    int socket() const { return connection_->socket; }
+
     // libspeechd dereferences the reply of a server that has closed the
     // connection, so a connection whose server hung up is never used again.
-    bool serverGone() const {
-        pollfd socket{connection_->socket, POLLRDHUP, 0};
-        return ::poll(&socket, 1, 0) != 0 &&
-               (socket.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
-    }
+    bool serverGone() const { return hungUp(connection_->socket); }
 
     // Sends one request; false when the server refused it or is gone.
     bool send(const Request& request) {
@@ -406,6 +418,7 @@ void SpeechDispatcherVoice::Shared::runWorker() {
                 break;
             }
             connected = true;
+            serverSocket = connection.socket();
         }
         const bool sent = connection.send(request);
         // A call may have blocked until the watchdog gave the server up:
@@ -418,6 +431,10 @@ void SpeechDispatcherVoice::Shared::runWorker() {
         }
     }
     if (listening) Listeners::instance().remove(client, this);
+    {
+        const std::lock_guard lock(mutex);
+        serverSocket = -1;  // the watchdog must not look at a closed (reused) descriptor
+    }
     connection.close();
     const std::lock_guard lock(mutex);
     workerDone = true;
@@ -425,11 +442,18 @@ void SpeechDispatcherVoice::Shared::runWorker() {
 }
 
 void SpeechDispatcherVoice::Shared::runWatchdog() {
+    // How often a connection is looked at while texts are in progress: a
+    // server that went away ends them within this, not at their limit.
+    constexpr auto kLook = 100ms;
     std::unique_lock lock(mutex);
     while (!stopping && !failing) {
         if (outstanding.empty()) {
             watchdogWake.wait(lock);
             continue;
+        }
+        if (serverSocket >= 0 && hungUp(serverSocket)) {
+            failLocked(Failure::ConnectionLost);
+            break;
         }
         const auto first = std::min_element(
             outstanding.begin(), outstanding.end(),
@@ -439,7 +463,7 @@ void SpeechDispatcherVoice::Shared::runWatchdog() {
             failLocked(Failure::NoAnswer);
             break;
         }
-        watchdogWake.wait_until(lock, deadline);
+        watchdogWake.wait_until(lock, std::min(deadline, Clock::now() + kLook));
     }
 }
 

@@ -163,23 +163,49 @@ TEST_F(SpeechdVoiceTest, KeyNamesWithMarkupCharactersAreSpoken) {
     EXPECT_FALSE(voice.failing());
 }
 
-TEST_F(SpeechdVoiceTest, KilledServerEndsTheWaitAndTheVoiceFailsOnce) {
+// What goes wrong with the servers in the middle of a text.
+struct Trouble {
+    const char* name;
+    void (*cause)(PrivateSpeechServers&);
+    friend void PrintTo(const Trouble& trouble, std::ostream* out) { *out << trouble.name; }
+};
+
+class ServerTroubleTest : public SpeechdVoiceTest, public ::testing::WithParamInterface<Trouble> {};
+
+TEST_P(ServerTroubleTest, WaitEndsAndTheVoiceFailsOnce) {
+    listener.speakAndWait(voice, "Ahoj.", kAsync);
     {
-        const Later kill(listener.host, 500ms, [&] { servers.speechd.process().signal(SIGKILL); });
-        listener.speakAndWait(voice, "Tahle věta se nedořekne, protože server zemře.", kAsync);
+        const Later trouble(listener.host, 500ms, [&] { GetParam().cause(servers); });
+        listener.speakAndWait(voice, "Tahle věta se nedořekne.", kAsync);
     }
-    EXPECT_EQ(listener.ends, 1);
+    EXPECT_EQ(listener.ends, 2);
     ASSERT_EQ(listener.failures.size(), 1u);
     EXPECT_TRUE(voice.failing());
 
-    // Later texts end at once, and the failure is not reported again.
+    // A key press purges, the next texts end at once, and the failure is
+    // not reported again.
+    voice.Speak("", kPurge);
     listener.speakAndWait(voice, "Nikdo mě neuslyší.", kAsync);
     listener.speakAndWait(voice, "a", kKey);
-    voice.Speak("", kPurge);
     listener.drain(200ms);
-    EXPECT_EQ(listener.ends, 3);
+    EXPECT_EQ(listener.ends, 4);
     EXPECT_EQ(listener.failures.size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, ServerTroubleTest,
+    ::testing::Values(
+        // The server is gone.
+        Trouble{"ServerKilled",
+                [](PrivateSpeechServers& s) { s.speechd.process().signal(SIGKILL); }},
+        // The server stops answering: it neither ends the text nor reads
+        // what it is sent.
+        Trouble{"ServerFrozen",
+                [](PrivateSpeechServers& s) { s.speechd.process().signal(SIGSTOP); }},
+        // Its sound output fails.
+        Trouble{"SoundServerKilled",
+                [](PrivateSpeechServers& s) { s.pulse.process().signal(SIGKILL); }}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(SpeechdVoiceTest, ServerKilledWhileIdleFailsAtTheNextText) {
     listener.speakAndWait(voice, "Ahoj.", kAsync);
