@@ -335,8 +335,12 @@ class Connection {
         return false;
     }
 
+    // When the server went away, libspeechd has already closed the socket,
+    // and spd_close would close its number again, perhaps someone else's
+    // file by then: that connection's few bytes are left behind instead
+    // (once per failed voice).
     void close() {
-        if (connection_ != nullptr) spd_close(connection_);
+        if (connection_ != nullptr && !serverGone()) spd_close(connection_);
         connection_ = nullptr;
     }
 
