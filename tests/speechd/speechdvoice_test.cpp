@@ -46,14 +46,19 @@ struct Listener {
     bool speaking = false;  // `sapi5speaking`
     int starts = 0;
     int ends = 0;
+    std::string events;  // "S" for each StartStream, "E" for each EndStream
     std::vector<std::string> failures;
 
     Listener() { host.postedTimeout = 30s; }
 
     void attach(SpeechVoice& voice) {
-        voice.StartStream = [this] { ++starts; };
+        voice.StartStream = [this] {
+            ++starts;
+            events += 'S';
+        };
         voice.EndStream = [this] {
             ++ends;
+            events += 'E';
             speaking = false;
         };
         voice.onfailure = [this](const std::string& why) { failures.push_back(why); };
@@ -108,8 +113,7 @@ TEST_F(SpeechdVoiceTest, CzechSentenceIsHeardBetweenItsStartAndItsEnd) {
     listener.speakAndWait(voice, "Dobrý den, vítej v jeskyni. Žluťoučký kůň úpěl ďábelské ódy.",
                           kAsync);
     const auto ended = Clock::now();
-    EXPECT_EQ(listener.starts, 1);
-    EXPECT_EQ(listener.ends, 1);
+    EXPECT_EQ(listener.events, "SE");
     EXPECT_TRUE(listener.failures.empty());
     const auto sound = recorder.firstSoundAfter(before, 1s);
     ASSERT_TRUE(sound.has_value()) << "nothing was played";
@@ -138,8 +142,7 @@ TEST_F(SpeechdVoiceTest, PurgeEndsEveryQueuedTextAndSilences) {
     EXPECT_FALSE(recorder.firstSoundAfter(ended + 50ms, 1s).has_value())
         << "sound went on after the purge ended the texts";
     listener.drain(300ms);
-    EXPECT_EQ(listener.ends, 3);
-    EXPECT_EQ(listener.starts, 1);  // the two queued texts never began
+    EXPECT_EQ(listener.events, "SEEE");  // the two queued texts never began
     // The ends came from the server, not from the voice's time limit.
     EXPECT_TRUE(listener.failures.empty());
 
@@ -149,14 +152,29 @@ TEST_F(SpeechdVoiceTest, PurgeEndsEveryQueuedTextAndSilences) {
     EXPECT_TRUE(listener.failures.empty());
 }
 
-TEST_F(SpeechdVoiceTest, KeyNamesWithMarkupCharactersAreSpoken) {
-    // Escaped into the markup document, or spoken as a character.
-    for (const char* name : {"<", "&", "menší než <", "a & b", "\"uvozovky\"", "'", "ž"}) {
-        SCOPED_TRACE(name);
-        const int endsBefore = listener.ends;
+TEST_F(SpeechdVoiceTest, TextsWithMarkupCharactersAreSpoken) {
+    struct Case {
+        const char* text;
+        int flags;
+    };
+    const Case cases[] = {
+        // Key names: escaped into the markup document, or named as a character.
+        {"<", kKey},
+        {"&", kKey},
+        {"menší než <", kKey},
+        {"a & b", kKey},
+        {"\"uvozovky\"", kKey},
+        {"'", kKey},
+        {"ž", kKey},
+        // Plain text is never taken as markup.
+        {"<speak>a</speak> & <b>", kAsync},
+    };
+    for (const auto& [text, flags] : cases) {
+        SCOPED_TRACE(text);
+        listener.events.clear();
         const auto before = Clock::now();
-        listener.speakAndWait(voice, name, kKey);
-        EXPECT_EQ(listener.ends, endsBefore + 1);
+        listener.speakAndWait(voice, text, flags);
+        EXPECT_EQ(listener.events, "SE");
         EXPECT_TRUE(recorder.firstSoundAfter(before, 500ms).has_value()) << "nothing was heard";
     }
     EXPECT_TRUE(listener.failures.empty());
