@@ -54,9 +54,9 @@ struct Utterance {
     Clock::time_point deadline;
 };
 
-// Texts for the server: UTF-8 without control characters (line ends in the
-// machine's texts are pauses at most; a lone "." line would even end the
-// protocol's data block early if libspeechd did not escape it).
+// Texts for the server: UTF-8 without control characters. The server's
+// protocol is made of lines, and a carriage return in the machine's texts
+// means nothing to a listener.
 std::string forServer(const std::string& cp1250) {
     std::string utf8 = toUtf8(cp1250);
     for (char& c : utf8)
