@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -95,9 +96,16 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
 
     const int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (logFd < 0) fail("cannot write " + log.string());
+    const pid_t parent = ::getpid();
     pid_ = ::fork();
     if (pid_ == 0) {
         ::setpgid(0, 0);
+        // A test that crashes or is killed by a timeout runs no destructor:
+        // the server then ends with it instead of staying behind. (The
+        // signal comes when the thread that started the server ends, so
+        // servers are started from a thread that outlives them.)
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent) ::_exit(1);
         const int nullFd = ::open("/dev/null", O_RDONLY);
         ::dup2(nullFd, 0);
         ::dup2(stdoutPipe >= 0 ? stdoutPipe : logFd, 1);

@@ -42,7 +42,8 @@ class PrivateFolder {
 
 // A program started in a process group of its own (so that helpers it
 // starts end with it), its output going to a log file (or standard output
-// to a pipe).
+// to a pipe). It also ends when the thread that started it ends, so a
+// crashed or killed test leaves no server behind.
 class ChildProcess {
   public:
     // `environment` entries replace or add to this process's environment.
