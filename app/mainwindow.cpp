@@ -25,6 +25,7 @@
 #include "platform/banksounddevice.h"
 #include "platform/espeakengine.h"
 #include "platform/qthost.h"
+#include "platform/speechdvoice.h"
 #include "program/ulvprog.h"
 
 namespace ulvora {
@@ -116,7 +117,7 @@ TForm1::TForm1(QtHost& host, TForm1Options options)
           },
           [this]() -> std::unique_ptr<SpeechVoice> {
               if (options_.createvoice5) return options_.createvoice5(host_);
-              return nullptr;  // MERGE-SPEECHD
+              return std::make_unique<SpeechDispatcherVoice>(host_);
           }),
       host_(host),
       options_(std::move(options)),

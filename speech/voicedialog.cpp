@@ -1,7 +1,5 @@
 #include "speech/voicedialog.h"
 
-#include "platform/accessiblenames.h"
-
 #include <QByteArray>
 #include <QEvent>
 #include <QShowEvent>
@@ -14,6 +12,7 @@
 
 #include "app/settings.h"
 #include "l10n/cp1250.h"
+#include "platform/accessiblenames.h"
 #include "platform/qttext.h"
 
 namespace ulvora {

@@ -24,7 +24,8 @@ struct AllWindows {
     explicit AllWindows(int language) : desktop(withlanguage(language)) {
         TForm1& form1 = *desktop.form1;
         form3 = std::make_unique<TForm3>(form1.machine, form1.settingspath(), &form1);
-        form4 = std::make_unique<TForm4>(form1.machine, form1.speaker, form1.settingspath(), &form1);
+        form4 =
+            std::make_unique<TForm4>(form1.machine, form1.speaker, form1.settingspath(), &form1);
         form5 = std::make_unique<TForm5>(form1.machine, &form1);
         form6 = std::make_unique<TForm6>(
             form1.machine, [] { return true; }, &form1);
