@@ -430,8 +430,6 @@ void TForm1::braillekeyboarditemClick() {}
 void TForm1::usesapi5submenuClick() {
     const bool on = !usesapi5submenu.isChecked();
     usesapi5submenu.setChecked(on);
-    speaker.sapi5inuse = on;
-    speaker.voiceready = on;
     Voicesubmenu.setEnabled(!on);
     SettingsFile settings(settingspath());
     writesapi5(settings, on);
@@ -440,6 +438,8 @@ void TForm1::usesapi5submenuClick() {
     const double second = on ? 600 : 400;
     machine.sound({first}, 50, 3);
     machine.sound({second}, 50, 3);
+    // Last, so that a system voice that failed before says so after the tones.
+    speaker.switchpath(on);
 }
 
 void TForm1::showpathmark() {
