@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     options.executable = QCoreApplication::applicationFilePath().toStdString();
     TForm1 Form1(host, std::move(options));
     mainwindow = &Form1;
-    TForm2 Form2(Form1.machine, &Form1);
+    TForm2 Form2(Form1.machine, Form1.keyboard, &Form1);
     // The environment, voice, sounds, virtual screen and About dialogs are
     // created here, in this order, as their work lands.
     host.asklinein = [d = &Form2](std::string& line) { return d->ask(line); };

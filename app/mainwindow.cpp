@@ -17,6 +17,7 @@
 
 #include "app/settings.h"
 #include "app/settingsfile.h"
+#include "input/qtkeys.h"
 #include "l10n/cp1250.h"
 #include "platform/banksounddevice.h"
 #include "platform/qthost.h"
@@ -104,8 +105,18 @@ TForm1::TForm1(QtHost& host, TForm1Options options)
       host_(host),
       options_(std::move(options)),
       braillegroup_(this),
-      sapi5group_(this) {
+      sapi5group_(this),
+      keys_(machine, keyboard) {
     if (!options_.program) options_.program = runprogram;
+    keys_.runstarted = [this] { return runstarted; };
+    keys_.showvirtualscreen = [this] {
+        if (showvirtualscreen) {
+            showvirtualscreen();
+        } else {
+            machine.keybuffer.clear();
+        }
+    };
+    keys_.altf4 = [this] { endsaving(); };
     if (!options_.opensounds) options_.opensounds = opensdlsounds;
 
     printmemo.setObjectName("printmemo");
@@ -348,18 +359,30 @@ void TForm1::FormClose() {
     if (running_) host_.endProcess(0);
 }
 
-void TForm1::FormKeyDown(QKeyEvent* /*event*/) {
-    // The key codes, Braille chords and cutting speech short come with the
-    // keyboard handling. Any key ends a sound's wait at once.
-    if (machine.soundplaying) {
-        machine.TimerTimer();
-        QtHost::wakeDispatcher();
-    }
+void TForm1::FormKeyDown(QKeyEvent* event) {
+    const KeyStroke stroke = keystroke(*event);
+    keyboard.keystate.press(stroke, KeyWindow::main);
+    keys_.FormKeyDown(stroke);
+    // The characters the key types follow its press, as each key's own event.
+    for (const char c : stroke.chars) FormKeyPress(c);
+}
+
+void TForm1::FormKeyPress(char c) {
+    keys_.FormKeyPress(c);
+}
+
+void TForm1::FormKeyUp(QKeyEvent* event) {
+    const KeyStroke stroke = keystroke(*event);
+    // Automatic repeats and the releases of keys pressed elsewhere (the
+    // Enter that closed the input dialog) are not this window's releases.
+    if (!keyboard.keystate.release(stroke, KeyWindow::main)) return;
+    keys_.FormKeyUp(stroke);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == &printmemo && event->type() == QEvent::KeyPress) {
-        FormKeyDown(static_cast<QKeyEvent*>(event));
+    if (watched == &printmemo) {
+        if (event->type() == QEvent::KeyPress) FormKeyDown(static_cast<QKeyEvent*>(event));
+        if (event->type() == QEvent::KeyRelease) FormKeyUp(static_cast<QKeyEvent*>(event));
     }
     return QMainWindow::eventFilter(watched, event);  // never consumes a key
 }
@@ -370,6 +393,17 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
     QMainWindow::keyPressEvent(event);
 }
 
+void TForm1::keyReleaseEvent(QKeyEvent* event) {
+    if (focusWidget() != &printmemo) FormKeyUp(event);
+    QMainWindow::keyReleaseEvent(event);
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    // Keys held when the window loses the keyboard are released elsewhere.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) keyboard.keystate.forget();
+    QMainWindow::changeEvent(event);
+}
+
 // The dialogs of these items come with their own work; until then the items
 // carry their captions and shortcuts and do nothing.
 void TForm1::soundssubmenuClick() {}
@@ -377,9 +411,29 @@ void TForm1::VoicesubmenuClick() {}
 void TForm1::environmentsubmenuClick() {}
 void TForm1::aboutsubmenuClick() {}
 
-// Switching Braille keys and the system voice comes with the keyboard
-// handling and the speech engines; until then the marks keep the settings.
-void TForm1::braillekeyboarditemClick() {}
+// Switching the system voice comes with the speech engines; until then the
+// mark keeps the setting.
 void TForm1::usesapi5submenuClick() {}
+
+void TForm1::braillekeyboarditemClick() {
+    // A falling pair of notes switches off, a rising pair on.
+    constexpr double kLow = 400;
+    constexpr double kHigh = 600;
+    constexpr double kDuration = 50;
+    constexpr double kOctave = 3;
+    if (braillekeyboarditem.isChecked()) {
+        braillekeyboarditem.setChecked(false);
+        machine.sound({kHigh}, kDuration, kOctave);
+        machine.sound({kLow}, kDuration, kOctave);
+    } else {
+        machine.sound({kLow}, kDuration, kOctave);
+        machine.sound({kHigh}, kDuration, kOctave);
+        braillekeyboarditem.setChecked(true);
+    }
+    braillekeys = braillekeyboarditem.isChecked();
+    SettingsFile settings(settingsPathFor(options_.executable));
+    savesettings(settings, machine.voiceallowed, machine.ulvorasounds, machine.sndvolume,
+                 braillekeys);
+}
 
 }  // namespace ulvora

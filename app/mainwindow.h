@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+#include "input/keystate.h"
+#include "input/mainwindowkeys.h"
 #include "runtime/machine.h"
 #include "runtime/sounddevice.h"
 #include "speech/speechoutput.h"
@@ -65,10 +67,16 @@ class TForm1 : public QMainWindow {
     SoundSlot sounddev;
     // The speech engines come with their own work; until then nothing speaks
     // and the voice enumerator counts as empty.
-    NoSpeech speech;
+    SpeechSlot speech;
     Machine machine;
     bool runstarted = false;  // a run has been started since the process began
-    bool braillekeys = false;
+    // The keys held, the Braille entry state and the chord translation,
+    // shared with the input dialog.
+    Keyboard keyboard;
+    bool& braillekeys = keyboard.braillekeys;
+    // Opens the virtual screen (Up or Down alone during a run). Until it is
+    // set, those keys only empty keybuffer, as the screen does on opening.
+    std::function<void()> showvirtualscreen;
     bool sapi5inuse = false;
     bool voiceready = false;
 
@@ -84,6 +92,8 @@ class TForm1 : public QMainWindow {
     void environmentsubmenuClick();
     void aboutsubmenuClick();
     void FormKeyDown(QKeyEvent* event);
+    void FormKeyPress(char c);
+    void FormKeyUp(QKeyEvent* event);
 
     // Saves ram.dat, frees the sounds and ends the process at once, whether
     // or not a run is in progress (a termination signal from the system).
@@ -92,6 +102,8 @@ class TForm1 : public QMainWindow {
   protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -109,6 +121,7 @@ class TForm1 : public QMainWindow {
     QActionGroup braillegroup_;
     QActionGroup sapi5group_;
     bool running_ = false;
+    MainWindowKeys keys_;
 };
 
 }  // namespace ulvora

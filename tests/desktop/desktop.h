@@ -129,7 +129,7 @@ class Desktop {
         options.program = std::move(setup.program);
         options.opensounds = std::move(setup.opensounds);
         form1 = std::make_unique<TForm1>(host, std::move(options));
-        form2 = std::make_unique<TForm2>(form1->machine, form1.get());
+        form2 = std::make_unique<TForm2>(form1->machine, form1->keyboard, form1.get());
         host.asklinein = [d = form2.get()](std::string& line) { return d->ask(line); };
         form1->show();
         form1->activateWindow();

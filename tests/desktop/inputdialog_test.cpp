@@ -54,7 +54,8 @@ TEST(InputDialog, HasTheLineOkAndExitInTabOrderAndNoCancelButton) {
 // Asks one line through the host, as INPUT does, with `steps` acting in the
 // dialog; gives whether it was confirmed and the line (Windows-1250).
 std::pair<bool, std::string> askwith(Desktop& d, std::function<void(TForm2&)> act) {
-    d.steps.when([&d] { return d.form2->isVisible(); }, [&d, act] { act(*d.form2); });
+    d.steps.when([&d] { return d.form2->isVisible() && d.form2->isActiveWindow(); },
+                 [&d, act] { act(*d.form2); });
     std::string line = "untouched";
     const bool confirmed = d.host.askLine(line);
     return {confirmed, line};
