@@ -17,6 +17,7 @@ PACKAGES=(
   pulseaudio pulseaudio-utils
   xvfb openbox xdotool x11-utils
   libgtest-dev libgmock-dev
+  recode
 )
 
 install_packages() {
