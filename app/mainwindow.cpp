@@ -17,6 +17,8 @@
 
 #include "app/settings.h"
 #include "app/settingsfile.h"
+#include "input/brailletable.h"
+#include "input/keymap.h"
 #include "input/qtkeys.h"
 #include "l10n/cp1250.h"
 #include "platform/banksounddevice.h"
@@ -226,8 +228,24 @@ void TForm1::FormCreate() {
     // 11. and 12. The sound output and the wave bank.
     opensounds();
 
-    // 13. and 14. The Braille table and the keyboard map come with the
-    //     keyboard handling.
+    // 13. and 14. The Braille table and the keyboard map of the language.
+    loadkeyboardtables();
+}
+
+void TForm1::loadkeyboardtables() {
+    try {
+        keyboard.braille.loadbrailletable(machine.folder / kBrailleTableFile);
+    } catch (const BrailleTableError& error) {
+        // The window still opens; chords then type nothing but the space.
+        host_.showerror(QString::fromUtf8(error.what()));
+        return;
+    }
+    keyboard.braille.brailleprefix.clear();
+    try {
+        loadkeymap(machine.folder / (machine.getstring(24) + ".eky"), machine.keymap);
+    } catch (const KeyMapError& error) {
+        host_.showerror(QString::fromUtf8(error.what()));
+    }
 }
 
 void TForm1::loadthesettings() {

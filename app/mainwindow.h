@@ -110,6 +110,7 @@ class TForm1 : public QMainWindow {
     void buildmenu();
     void FormCreate();
     void loadthesettings();
+    void loadkeyboardtables();
     void opensounds();
     void FormClose();
     void showscreen();

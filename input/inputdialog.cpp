@@ -139,9 +139,9 @@ bool TForm2::inputeditKeyPress(char c) {
     keyboard_.chorddots.clear();
     const bool suppressed = static_cast<unsigned char>(c) >= 32;
     keyboard_.chorddots = keyboard_.keystate.chordnow();
-    keyboard_.brailleprefix = keyboard_.savedprefix;
+    keyboard_.braille.brailleprefix = keyboard_.savedprefix;
     // Each further key of a chord, and each repeat, echoes the chord so far.
-    chordtext = keyboard_.translatechord(keyboard_.chorddots);
+    chordtext = keyboard_.braille.translatechord(keyboard_.chorddots);
     if (!chordtext.empty()) machine_.speech.speakkey(chordtext.substr(0, 1));
     return suppressed;
 }
@@ -150,9 +150,9 @@ void TForm2::inputeditKeyUp(const KeyStroke& stroke) {
     if (keyboard_.braillekeys) {
         // Translated from the prefix state of its echo: the text inserted is
         // the text that was heard. The chord's other releases insert nothing.
-        keyboard_.brailleprefix = keyboard_.savedprefix;
-        chordtext = keyboard_.translatechord(keyboard_.chorddots);
-        keyboard_.savedprefix = keyboard_.brailleprefix;
+        keyboard_.braille.brailleprefix = keyboard_.savedprefix;
+        chordtext = keyboard_.braille.translatechord(keyboard_.chorddots);
+        keyboard_.savedprefix = keyboard_.braille.brailleprefix;
         keyboard_.chorddots.clear();
         if (!chordtext.empty()) {
             const int at = inputedit.cursorPosition();
@@ -222,7 +222,7 @@ void TForm2::inputeditKeyUp(const KeyStroke& stroke) {
 // --- Focus --------------------------------------------------------------------
 
 void TForm2::inputeditEnter() {
-    keyboard_.brailleprefix.clear();
+    keyboard_.braille.brailleprefix.clear();
     if (!announcefocus) {
         // The dialog has just opened: INPUT has announced its prompt.
         announcefocus = true;
@@ -323,7 +323,7 @@ void TForm2::done(int result) {
 
 void TForm2::FormClose() {
     announcefocus = false;
-    keyboard_.brailleprefix.clear();
+    keyboard_.braille.brailleprefix.clear();
 }
 
 }  // namespace ulvora

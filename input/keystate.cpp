@@ -54,13 +54,4 @@ int KeyState::arrowcode() const {
     return code;
 }
 
-std::string Keyboard::translatechord(const std::string& dots) {
-    if (translate) return translate(dots);
-    if (dots == " ") {
-        brailleprefix.clear();
-        return " ";
-    }
-    return {};
-}
-
 }  // namespace ulvora

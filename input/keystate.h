@@ -10,9 +10,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
+
+#include "input/brailletable.h"
 
 namespace ulvora {
 
@@ -92,24 +93,16 @@ class KeyState {
     std::vector<Held> held_;
 };
 
-// Translates one chord (a dot string) into the text it types, reading and
-// updating the active Braille prefix.
-using ChordTranslator = std::function<std::string(const std::string& dots)>;
-
 // The keyboard's process-wide values, shared by the main window and the
 // input dialog.
 struct Keyboard {
     KeyState keystate;
-    bool braillekeys = false;   // six-key Braille entry on
-    std::string chorddots;      // the chord being typed
-    std::string brailleprefix;  // the active Braille prefix
-    std::string savedprefix;    // the prefix after the dialog's last chord
-    // Set at start-up once the Braille table is loaded. Until then the table
-    // is empty: the space chord types " " and ends a prefix, every other
-    // chord types nothing.
-    ChordTranslator translate;
-
-    std::string translatechord(const std::string& dots);
+    bool braillekeys = false;  // six-key Braille entry on
+    std::string chorddots;     // the chord being typed
+    std::string savedprefix;   // the prefix after the dialog's last chord
+    // The chords' texts and the active prefix (brailleprefix), loaded at
+    // start-up.
+    BrailleTable braille;
 };
 
 }  // namespace ulvora

@@ -93,14 +93,14 @@ void MainWindowKeys::FormKeyPress(char c) {
     keyboard_.chorddots = keyboard_.keystate.dotsheld();
     if (!keyboard_.chorddots.empty()) return;
     if (keyboard_.keystate.held(vk::space)) keyboard_.chorddots.assign(1, ' ');
-    keyboard_.brailleprefix.clear();
+    keyboard_.braille.brailleprefix.clear();
 }
 
 void MainWindowKeys::FormKeyUp(const KeyStroke& stroke) {
     if (keyboard_.braillekeys) {
         // The first release of a chord delivers its text; the other keys'
         // releases translate the empty chord and deliver nothing.
-        pendingkey = keyboard_.translatechord(keyboard_.chorddots);
+        pendingkey = keyboard_.braille.translatechord(keyboard_.chorddots);
         keyboard_.chorddots.clear();
     }
     if (stroke.vk >= 32) machine_.keybuffer = pendingkey;

@@ -103,6 +103,9 @@ struct DesktopSetup {
     std::function<OpenedSounds(const std::filesystem::path&)> opensounds = silentsounds;
     // Runs before start-up: files of the folder, the settings file.
     std::function<void(const std::filesystem::path& folder, SettingsFile& settings)> prepare;
+    // The Braille table and the keyboard maps of the run folder are copied
+    // into the folder first, as the program finds them beside it.
+    bool keyboardfiles = true;
 };
 
 class Desktop {
@@ -111,6 +114,13 @@ class Desktop {
         : folder(setup.folder ? *setup.folder : freshfolder()) {
         const std::filesystem::path executable = folder / setup.executable;
         std::filesystem::create_directories(executable.parent_path());
+        if (setup.keyboardfiles) {
+            for (const char* name : {"czech.ebt", "czech.eky", "english.eky", "slovak.eky"}) {
+                std::filesystem::copy_file(std::filesystem::path(ULVORA_RUN_DIR) / name,
+                                           folder / name,
+                                           std::filesystem::copy_options::skip_existing);
+            }
+        }
         SettingsFile settings(settingsPathFor(executable));
         if (setup.language) writelanguage(settings, *setup.language);
         if (setup.prepare) setup.prepare(folder, settings);

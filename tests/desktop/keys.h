@@ -174,37 +174,4 @@ class KeyTyper {
     Qt::KeyboardModifiers modifiers_;
 };
 
-// A stand-in chord translation for the key logic: "46" is a capital sign
-// (the next chord's letter comes as a capital, then the sign ends), "3456"
-// a number sign that stays until the space chord; chords of the letters
-// a, b, c, l, x; the space chord ends any sign. Every chord is recorded.
-struct ChordsForTests {
-    std::vector<std::string> translated;
-    std::string& prefix;
-
-    std::string operator()(const std::string& dots) {
-        translated.push_back(dots);
-        if (dots == " ") {
-            prefix.clear();
-            return " ";
-        }
-        if (dots == "46" || dots == "3456") {
-            prefix = dots == "46" ? "#cap" : "#num";
-            return {};
-        }
-        static const std::pair<const char*, char> letters[] = {
-            {"1", 'a'}, {"12", 'b'}, {"14", 'c'}, {"123", 'l'}, {"126", 'x'}};
-        for (const auto& [chord, letter] : letters) {
-            if (dots != chord) continue;
-            if (prefix == "#num") return std::string(1, static_cast<char>('1' + (letter - 'a')));
-            if (prefix == "#cap") {
-                prefix.clear();
-                return std::string(1, static_cast<char>(letter - 'a' + 'A'));
-            }
-            return std::string(1, letter);
-        }
-        return {};
-    }
-};
-
 }  // namespace ulvora::testing

@@ -67,13 +67,17 @@ const KeyCase kKeyCases[] = {
     {"SpaceUpDuringARun", false, true, {{"+space +up", code(161)}}},
     {"UpAndDownTogetherDuringARun", false, true, {{"+up +down", code(131)}}},
     {"BrailleChordOnceAtTheFirstRelease", true, false,
-     {{"+f +d +l", ""}, {"-d", "x"}, {"-f", ""}, {"-l", ""}}},
+     {{"+f +d +l", ""}, {"-d", fromUtf8("ě")}, {"-f", ""}, {"-l", ""}}},
     {"BrailleOtherLetterDeliversNothing", true, false, {{"+a", ""}, {"-a", ""}}},
     {"BrailleSpaceAlone", true, false, {{"+space", ""}, {"-space", " "}}},
-    {"BrailleCapitalSign", true, false, {{"+j +l -j -l", ""}, {"+f -f", "A"}, {"f", "a"}}},
+    {"BrailleSpaceEndsTheNumberSign", true, false,
+     {{"+s +j +k +l -l -k -j -s", ""}, {"space", " "}, {"f", "a"}}},
+    {"BrailleOtherKeyEndsTheNumberSign", true, false,
+     {{"+s +j +k +l -l -k -j -s", ""}, {"q", ""}, {"f", "a"}}},
+    {"BrailleCapitalSign", true, false, {{"+l -l", ""}, {"+f -f", "A"}, {"f", "a"}}},
     {"BrailleNumberSignUntilTheSpaceChord", true, false,
-     {{"+s +j +k +l -s -j -k -l", ""}, {"+f -f", "1"}, {"+f +d -f -d", ""}, {"space", " "},
-      {"f", "a"}}},
+     {{"+s +j +k +l -s -j -k -l", ""}, {"+f -f", "1"}, {"+f +d -d", "2"}, {"-f", ""},
+      {"space", " "}, {"f", "a"}}},
     {"BrailleArrowsStillGiveCursorCodes", true, false, {{"+up", code(129)}, {"-up", ""}}},
     {"BrailleBackspace", true, false, {{"bs", code(8)}}},
 };
@@ -85,8 +89,6 @@ TEST_P(MainWindowKeyCodes, PutTheirCodesIntoTheKeyBuffer) {
     const KeyCase& c = GetParam();
     LoggedDesktop logged;
     TForm1& form = *logged.d.form1;
-    ChordsForTests chords{{}, form.keyboard.brailleprefix};
-    form.keyboard.translate = [&chords](const std::string& dots) { return chords(dots); };
     form.braillekeys = c.braillekeys;
     form.runstarted = c.runstarted;
     int screens = 0;
