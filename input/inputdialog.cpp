@@ -235,7 +235,11 @@ void TForm2::inputeditEnter() {
 void TForm2::announcebutton(const QPushButton& button) {
     machine_.speech.stopspeech();
     announcefocus = true;
-    machine_.speech.speakandwait(machinetext(button.text()));
+    // The caption without its mnemonic marker: "&OK" is read as "OK".
+    QString caption = button.text();
+    caption.replace(QLatin1String("&&"), QLatin1String("\x01")).remove(QChar('&'));
+    caption.replace(QChar(1), QChar('&'));
+    machine_.speech.speakandwait(machinetext(caption));
 }
 
 void TForm2::EnterbitbtnEnter() {
