@@ -5,6 +5,7 @@
 
 #include <QTest>
 
+#include "input/keymap.h"
 #include "input/keystate.h"
 
 namespace ulvora::testing {
@@ -307,6 +308,69 @@ TEST(KeyState, AReleaseBelongsToTheWindowThatSawThePress) {
     keys.forget();
     EXPECT_FALSE(keys.held(vk::up));
     EXPECT_EQ(keys.arrowcode(), 128);
+}
+
+}  // namespace
+}  // namespace ulvora::testing
+
+namespace ulvora::testing {
+namespace {
+
+// --- Start-up: the Braille table and the keyboard map ------------------------
+
+struct TablesCase {
+    const char* name;
+    std::vector<const char*> files;  // of the run folder, copied beside the program
+    int language;
+    std::vector<std::string> messages;
+    bool braille;  // the Braille table was read
+    const char* space;  // the keyboard map's name of " "; nullptr: no map read
+};
+
+TEST(MainWindowStartupKeyboard, ReadsTheBrailleTableThenTheMapOfTheLanguage) {
+    const TablesCase cases[] = {
+        {"both", {"czech.ebt", "english.eky"}, 2000, {}, true, "space"},
+        {"no map", {"czech.ebt"}, 2000, {"File not found"}, true, nullptr},
+        // Without the table the rest of the start-up's keyboard steps is skipped.
+        {"no table", {"english.eky"}, 2000, {"File not found"}, false, nullptr},
+    };
+    for (const TablesCase& c : cases) {
+        Steps steps;
+        std::vector<std::string> messages;
+        steps.acceptmessage(messages);
+        DesktopSetup setup;
+        setup.language = c.language;
+        setup.keyboardfiles = false;
+        setup.prepare = [&c](const std::filesystem::path& folder, SettingsFile&) {
+            for (const char* name : c.files)
+                std::filesystem::copy_file(std::filesystem::path(ULVORA_RUN_DIR) / name,
+                                           folder / name);
+        };
+        Desktop d(std::move(setup));
+        EXPECT_EQ(messages, c.messages) << c.name;
+        EXPECT_EQ(!d.form1->keyboard.braille.brailletable.empty(), c.braille) << c.name;
+        const std::string* space = keyname(d.machine().keymap, ' ');
+        if (c.space == nullptr) {
+            EXPECT_TRUE(space == nullptr || space->empty()) << c.name;
+        } else {
+            ASSERT_NE(space, nullptr) << c.name;
+            EXPECT_EQ(*space, c.space) << c.name;
+        }
+    }
+}
+
+TEST(MainWindowStartupKeyboard, WithoutATableTheSpaceChordStillTypesASpace) {
+    DesktopSetup setup;
+    setup.keyboardfiles = false;
+    Steps steps;
+    std::vector<std::string> messages;
+    steps.acceptmessage(messages);
+    Desktop d(std::move(setup));
+    d.form1->braillekeys = true;
+    KeyTyper(d.form1->windowHandle()).type("+f +d -f -d");
+    EXPECT_EQ(d.machine().keybuffer, "");
+    KeyTyper(d.form1->windowHandle()).type("space");
+    EXPECT_EQ(d.machine().keybuffer, " ");
 }
 
 }  // namespace
