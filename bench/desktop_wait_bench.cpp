@@ -81,6 +81,16 @@ int main(int argc, char** argv) {
                                    std::filesystem::copy_options::overwrite_existing);
     }
 
+    // The keyboard files, as the program finds them beside it (a missing one
+    // would stop the start-up in a message box).
+    for (const char* name : {"czech.ebt", "czech.eky", "english.eky", "slovak.eky"}) {
+        const auto file = std::filesystem::path(ULVORA_RUN_DIR) / name;
+        if (std::filesystem::exists(file)) {
+            std::filesystem::copy_file(file, folder / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+    }
+
     std::string sound = "none (no sounds.dat)";
     QtHost host;
     TForm2* inputdialog = nullptr;
