@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <exception>
 
@@ -275,6 +276,20 @@ bool TForm2::keypressed(QObject* watched, QKeyEvent* event) {
     return suppressed;
 }
 
+void TForm2::composed(QInputMethodEvent& event) {
+    // A letter composed from a dead accent and a key comes without a key
+    // event of its own: it is echoed like a typed letter, before the edit
+    // box takes it, or with Braille keys on it is not typed at all.
+    const std::string chars = machinetext(event.commitString());
+    if (chars.empty()) return;
+    machine_.speech.stopspeech();
+    if (keyboard_.braillekeys) {
+        event.setCommitString(QString());
+        return;
+    }
+    machine_.speech.speakkey(chars);
+}
+
 void TForm2::keyreleased(QObject* watched, QKeyEvent* event) {
     const KeyStroke stroke = keystroke(*event);
     if (!keyboard_.keystate.release(stroke, KeyWindow::dialog)) return;
@@ -290,6 +305,9 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::FocusIn:
             focusgained(watched, static_cast<QFocusEvent*>(event));
+            break;
+        case QEvent::InputMethod:
+            if (watched == &inputedit) composed(*static_cast<QInputMethodEvent*>(event));
             break;
         default:
             break;

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -80,6 +81,7 @@ class TForm2 : public QDialog {
     void FormClose();
     bool keypressed(QObject* watched, QKeyEvent* event);
     void keyreleased(QObject* watched, QKeyEvent* event);
+    void composed(QInputMethodEvent& event);
     void focusgained(QObject* watched, QFocusEvent* event);
     void announcebutton(const QPushButton& button);
     void endsaving();  // saves ram.dat and ends the process

@@ -309,3 +309,35 @@ TEST(InputDialogKeysDeathTest, AltF4WritesTheMemoryImageAndEnds) {
 
 }  // namespace
 }  // namespace ulvora::testing
+
+namespace ulvora::testing {
+namespace {
+
+// A letter composed by the input method (a dead accent, then the letter).
+void compose(QLineEdit& edit, const char* utf8) {
+    QInputMethodEvent event;
+    event.setCommitString(QString::fromUtf8(utf8));
+    QCoreApplication::sendEvent(&edit, &event);
+}
+
+TEST(InputDialogKeys, ComposedLettersAreEchoedOrWithBrailleKeysNotTyped) {
+    for (const bool braille : {false, true}) {
+        LoggedDesktop logged;
+        logged.d.form1->braillekeys = braille;
+        std::vector<std::string> events;
+        int stops = 0;
+        const std::string line = askwith(logged.d, [&](TForm2& f) {
+            logged.log.clear();
+            compose(f.inputedit, "ó");
+            events = logged.log.events;
+            stops = logged.log.stops;
+            f.Enterbitbtn.click();
+        });
+        EXPECT_EQ(stops, 1) << "braille " << braille;
+        EXPECT_EQ(line, braille ? "" : fromUtf8("ó")) << "braille " << braille;
+        EXPECT_EQ(events, braille ? std::vector<std::string>{} : std::vector<std::string>{"key:ó"});
+    }
+}
+
+}  // namespace
+}  // namespace ulvora::testing
