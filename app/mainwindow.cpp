@@ -22,6 +22,7 @@
 #include "input/qtkeys.h"
 #include "l10n/cp1250.h"
 #include "platform/banksounddevice.h"
+#include "platform/espeakengine.h"
 #include "platform/qthost.h"
 #include "program/ulvprog.h"
 
@@ -90,6 +91,7 @@ OpenedSounds opensdlsounds(const std::filesystem::path& bankfile) {
     OpenedSounds opened;
     std::unique_ptr<BankSoundDevice> device = openBankSoundDevice(bankfile);
     if (device) {
+        opened.mixer = &device->mixer();
         opened.silent = device->isSilent();
         opened.silentreason = device->silentReason();
         opened.device = std::move(device);
@@ -104,11 +106,24 @@ TForm1::TForm1(QtHost& host, TForm1Options options)
       settingsmenu(this),
       helpmenu(this),
       machine(host, speech, sounddev, options.folder),
+      speaker(
+          machine,
+          [this] {
+              auto audiodest = [this] { return mixer_; };
+              return options_.createengine ? options_.createengine(host_, audiodest)
+                                           : openEspeakEngine(host_, audiodest);
+          },
+          [this]() -> std::unique_ptr<SpeechVoice> {
+              if (options_.createvoice5) return options_.createvoice5(host_);
+              return nullptr;  // MERGE-SPEECHD
+          }),
       host_(host),
       options_(std::move(options)),
       braillegroup_(this),
       sapi5group_(this),
       keys_(machine, keyboard) {
+    speech.set(&speaker);
+    speaker.onpathchanged = [this] { showpathmark(); };
     if (!options_.program) options_.program = runprogram;
     keys_.runstarted = [this] { return runstarted; };
     keys_.showvirtualscreen = [this] {
@@ -205,21 +220,22 @@ void TForm1::FormCreate() {
     showscreen();
 
     // 5. Defaults, before the settings.
-    sapi5inuse = false;
-    voiceready = false;
+    speaker.sapi5inuse = false;
+    speaker.voiceready = false;
     runstarted = false;
     machine.voiceallowed = false;
     machine.ulvorasounds = true;
     machine.sndvolume = 0;
     braillekeys = false;
 
-    // 6. The voice engine's objects come with the speech engines; until then
-    //    the voice enumerator is empty, which is what a failure leaves too.
+    // 6. The voice engine; when it cannot start, the voice enumerator stays
+    //    empty and the reason is said once the window can show it.
+    speaker.createspeechobjects();
 
     // 7. to 9. Settings, the speech flags and the Voice item.
     loadthesettings();
-    sapi5inuse = usesapi5submenu.isChecked();
-    voiceready = usesapi5submenu.isChecked();
+    speaker.sapi5inuse = usesapi5submenu.isChecked();
+    speaker.voiceready = usesapi5submenu.isChecked();
     Voicesubmenu.setEnabled(machine.voiceallowed && !usesapi5submenu.isChecked());
 
     // 10. The memory image.
@@ -227,6 +243,9 @@ void TForm1::FormCreate() {
 
     // 11. and 12. The sound output and the wave bank.
     opensounds();
+    if (!speaker.ttsenum && machine.voiceallowed && !speaker.sapi5inuse) {
+        host_.showMessage(speaker.noenginemessage());
+    }
 
     // 13. and 14. The Braille table and the keyboard map of the language.
     loadkeyboardtables();
@@ -249,7 +268,7 @@ void TForm1::loadkeyboardtables() {
 }
 
 void TForm1::loadthesettings() {
-    constexpr bool ttsenumexists = false;  // see step 6
+    const bool ttsenumexists = speaker.ttsenum != nullptr;
     SettingsFile settings(settingsPathFor(options_.executable));
     try {
         const StartupSettings loaded = loadsettings(settings, ttsenumexists);
@@ -280,6 +299,7 @@ void TForm1::opensounds() {
         host_.endProcess(1);
     }
     sounddev.open(std::move(opened.device));
+    mixer_ = opened.mixer;
     if (opened.silent) {
         std::string text(soundsofftext(machine.languagebase));
         if (!opened.silentreason.empty()) text += "\n" + opened.silentreason;
@@ -315,9 +335,9 @@ void TForm1::StartsubmenuClick() {
     if (running_) return;
     running_ = true;
     setrunitems(false);
-    // Speech preparation (the saved voice) comes with the speech engines.
     std::optional<std::string> failure;
     try {
+        if (!usesapi5submenu.isChecked()) preparevoice();
         machine.opendatafile();
         runstarted = true;
         machine.resetrun();
@@ -331,6 +351,24 @@ void TForm1::StartsubmenuClick() {
     running_ = false;
     // An error that ended the run is reported with the window usable again.
     if (failure) host_.showerror(QString::fromStdString(*failure));
+}
+
+void TForm1::preparevoice() {
+    // The saved voice, or at the first run the one the voice list offers,
+    // which is then saved.
+    if (machine.voiceallowed && readvoicesettings) readvoicesettings();
+    if (!speaker.voiceready && machine.voiceallowed) {
+        speaker.selectvoice();
+        if (writevoicesettings) writevoicesettings();
+        if (readvoicesettings) readvoicesettings();
+    }
+}
+
+void TForm1::freesounds() {
+    // The voice engine speaks into the sound output: it goes first.
+    speaker.release();
+    mixer_ = nullptr;
+    sounddev.free();
 }
 
 void TForm1::saveramreporting() {
@@ -350,7 +388,7 @@ void TForm1::exitsubmenuClick() {
         return;
     }
     // The run is not unwound: it ends where it waits.
-    sounddev.free();
+    freesounds();
     host_.endProcess(0);
 }
 
@@ -360,7 +398,7 @@ void TForm1::endsaving() {
     } catch (const std::exception&) {
         // Nobody is left to read a message: the system is ending the program.
     }
-    sounddev.free();
+    freesounds();
     host_.endProcess(0);
 }
 
@@ -371,7 +409,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::FormClose() {
     saveramreporting();
-    sounddev.free();
+    freesounds();
     // Closed during a run: the run must not go on with the window gone and
     // the sounds freed.
     if (running_) host_.endProcess(0);
@@ -425,13 +463,33 @@ void TForm1::changeEvent(QEvent* event) {
 // The dialogs of these items come with their own work; until then the items
 // carry their captions and shortcuts and do nothing.
 void TForm1::soundssubmenuClick() {}
-void TForm1::VoicesubmenuClick() {}
 void TForm1::environmentsubmenuClick() {}
 void TForm1::aboutsubmenuClick() {}
 
-// Switching the system voice comes with the speech engines; until then the
-// mark keeps the setting.
-void TForm1::usesapi5submenuClick() {}
+void TForm1::VoicesubmenuClick() {
+    if (showvoicedialog) showvoicedialog();
+}
+
+void TForm1::usesapi5submenuClick() {
+    const bool on = !usesapi5submenu.isChecked();
+    usesapi5submenu.setChecked(on);
+    speaker.sapi5inuse = on;
+    speaker.voiceready = on;
+    Voicesubmenu.setEnabled(!on);
+    SettingsFile settings(settingsPathFor(options_.executable));
+    writesapi5(settings, on);
+    // Heard confirmation: rising when the system voice is on, falling when off.
+    const double first = on ? 400 : 600;
+    const double second = on ? 600 : 400;
+    machine.sound({first}, 50, 3);
+    machine.sound({second}, 50, 3);
+}
+
+void TForm1::showpathmark() {
+    // A failing system voice handed the speech to the engine: the menu says so.
+    usesapi5submenu.setChecked(speaker.sapi5inuse);
+    if (!running_) Voicesubmenu.setEnabled(machine.voiceallowed && !speaker.sapi5inuse);
+}
 
 void TForm1::braillekeyboarditemClick() {
     // A falling pair of notes switches off, a rising pair on.

@@ -19,15 +19,18 @@
 #include "input/mainwindowkeys.h"
 #include "runtime/machine.h"
 #include "runtime/sounddevice.h"
+#include "speech/speech.h"
 #include "speech/speechoutput.h"
 
 namespace ulvora {
 
 class QtHost;
+class Mixer;
 
 // What opening the sound output and its wave bank gave (start-up).
 struct OpenedSounds {
     std::unique_ptr<SoundDevice> device;  // nullptr: the bank file does not exist
+    Mixer* mixer = nullptr;               // where the voice engine speaks (owned by device)
     bool silent = false;                  // only the silent device could be opened
     std::string silentreason;             // why, in English
 };
@@ -39,6 +42,10 @@ struct TForm1Options {
     std::filesystem::path folder = ".";     // where ram.dat, data.dta and sounds.dat are
     std::function<void(Machine&)> program;  // empty: the built-in program
     std::function<OpenedSounds(const std::filesystem::path& bankfile)> opensounds;  // empty: SDL2
+    // The voice engine, given where it speaks; empty: espeak-ng.
+    std::function<std::unique_ptr<ITTSEnum>(Host&, std::function<Mixer*()>)> createengine;
+    // The system voice; empty: speech-dispatcher.
+    std::function<std::unique_ptr<SpeechVoice>(Host&)> createvoice5;
 };
 
 class TForm1 : public QMainWindow {
@@ -65,10 +72,9 @@ class TForm1 : public QMainWindow {
 
     // --- The machine and the process-wide values of the shell -------------
     SoundSlot sounddev;
-    // The speech engines come with their own work; until then nothing speaks
-    // and the voice enumerator counts as empty.
-    SpeechSlot speech;
+    SpeechSlot speech;  // what the machine speaks through: `speaker`, or a test's own
     Machine machine;
+    Speech speaker;           // the speech operations over the two engine paths
     bool runstarted = false;  // a run has been started since the process began
     // The keys held, the Braille entry state and the chord translation,
     // shared with the input dialog.
@@ -77,8 +83,11 @@ class TForm1 : public QMainWindow {
     // Opens the virtual screen (Up or Down alone during a run). Until it is
     // set, those keys only empty keybuffer, as the screen does on opening.
     std::function<void()> showvirtualscreen;
-    bool sapi5inuse = false;
-    bool voiceready = false;
+
+    // The voice dialog's operations, wired once it exists (empty: skipped).
+    std::function<void()> readvoicesettings;
+    std::function<void()> writevoicesettings;
+    std::function<void()> showvoicedialog;  // the Voice item's dialog
 
     bool running() const { return running_; }
 
@@ -116,12 +125,16 @@ class TForm1 : public QMainWindow {
     void showscreen();
     void setrunitems(bool enabled);
     void saveramreporting();
+    void freesounds();
+    void preparevoice();
+    void showpathmark();
 
     QtHost& host_;
     TForm1Options options_;
     QActionGroup braillegroup_;
     QActionGroup sapi5group_;
     bool running_ = false;
+    Mixer* mixer_ = nullptr;  // of the sound output in sounddev
     MainWindowKeys keys_;
 };
 

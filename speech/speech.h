@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "runtime/machine.h"
 #include "speech/speechoutput.h"
@@ -46,23 +47,31 @@ class Speech final : public SpeechOutput, private ITTSNotifySink {
     Speech& operator=(const Speech&) = delete;
 
     // --- State --------------------------------------------------------------
-    bool sapi5inuse = false;     // speech goes through the system voice
-    bool voiceready = false;     // speakkey, stopspeech and setpitch have an engine
-    bool sapi4speaking = false;  // the voice engine's audio is playing
-    bool sapi5speaking = false;  // a system voice stream is being spoken
-    std::unique_ptr<ITTSEnum> ttsenum;         // empty: no voice engine
-    std::optional<TTSMODEINFO> voicemode;      // the mode highlighted in the voice list
-    std::shared_ptr<ITTSCentral> ttscentral;   // the selected voice; empty before the first
-    ITTSAttributes* ttsattributes = nullptr;   // of ttscentral
+    bool sapi5inuse = false;                  // speech goes through the system voice
+    bool voiceready = false;                  // speakkey, stopspeech and setpitch have an engine
+    bool sapi4speaking = false;               // the voice engine's audio is playing
+    bool sapi5speaking = false;               // a system voice stream is being spoken
+    std::unique_ptr<ITTSEnum> ttsenum;        // empty: no voice engine
+    std::optional<TTSMODEINFO> voicemode;     // the mode highlighted in the voice list
+    std::shared_ptr<ITTSCentral> ttscentral;  // the selected voice; empty before the first
+    ITTSAttributes* ttsattributes = nullptr;  // of ttscentral
     std::uint32_t sinkkey = 0;
     std::unique_ptr<SpeechVoice> voice5;  // empty: no system voice
     AttributeRange speedrange;
     AttributeRange pitchrange;
     AttributeRange volumerange;  // 32-bit values; the dialog shows bits 8 to 15
 
+    // Why the voice engine could not start (empty when it did), and why the
+    // system voice failed: for the program to say once.
+    std::string enginefailure;
+    std::string voice5failure;
+
     // Called at the end of every selectvoice, with the ranges read: the
     // voice dialog sets and enables its sliders.
     std::function<void()> onvoiceselected;
+    // Called when a failing system voice made the speech go on with the
+    // engine: the menu's mark follows sapi5inuse.
+    std::function<void()> onpathchanged;
 
     // --- The five operations ------------------------------------------------
     void speakandwait(const std::string& text) override;
@@ -83,6 +92,13 @@ class Speech final : public SpeechOutput, private ITTSNotifySink {
 
     // Sends a control tag after cutting the audio (the sliders, setpitch).
     void sendtag(const std::string& tag);
+
+    // What the program says once when speech is wanted and the voice engine
+    // could not start (Windows-1250).
+    std::string noenginemessage() const;
+
+    // Lets go of both engines (before the sound output is freed).
+    void release();
 
   private:
     void AudioStart(std::uint64_t timestamp) override;

@@ -79,6 +79,10 @@ class ITTSCentral {
     virtual std::uint32_t Register(ITTSNotifySink& sink) = 0;
     virtual void UnRegister(std::uint32_t key) = 0;
     virtual ITTSAttributes& attributes() = 0;  // the engine object's ttsattributes
+    // True from TextData until the AudioStop that ends that text has been
+    // delivered. AudioStart only comes when the first sample is heard, a
+    // little after TextData returns: a wait for the end of a text tests this.
+    virtual bool Busy() const = 0;
 };
 
 class ITTSEnum {

@@ -101,6 +101,8 @@ struct DesktopSetup {
     std::function<void(Machine&)> program = [](Machine&) {};
     std::filesystem::path executable = "my.dir/game.exe";  // relative to the folder
     std::function<OpenedSounds(const std::filesystem::path&)> opensounds = silentsounds;
+    // The voice engine; empty: the real one (espeak-ng).
+    std::function<std::unique_ptr<ITTSEnum>(Host&, std::function<Mixer*()>)> createengine;
     // Runs before start-up: files of the folder, the settings file.
     std::function<void(const std::filesystem::path& folder, SettingsFile& settings)> prepare;
     // The Braille table and the keyboard maps of the run folder are copied
@@ -138,6 +140,7 @@ class Desktop {
         options.folder = folder;
         options.program = std::move(setup.program);
         options.opensounds = std::move(setup.opensounds);
+        options.createengine = std::move(setup.createengine);
         form1 = std::make_unique<TForm1>(host, std::move(options));
         form2 = std::make_unique<TForm2>(form1->machine, form1->keyboard, form1.get());
         host.asklinein = [d = form2.get()](std::string& line) { return d->ask(line); };

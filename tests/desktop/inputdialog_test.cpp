@@ -54,6 +54,7 @@ TEST(InputDialog, HasTheLineOkAndExitInTabOrderAndNoCancelButton) {
 // Asks one line through the host, as INPUT does, with `steps` acting in the
 // dialog; gives whether it was confirmed and the line (Windows-1250).
 std::pair<bool, std::string> askwith(Desktop& d, std::function<void(TForm2&)> act) {
+    // Acting once the dialog has become the active window, as a user finds it.
     d.steps.when([&d] { return d.form2->isVisible() && d.form2->isActiveWindow(); },
                  [&d, act] { act(*d.form2); });
     std::string line = "untouched";

@@ -155,6 +155,7 @@ TEST(MainWindowMenu, ItemsSitInTheirMenusWithFixedShortcutsAndMarks) {
 
 struct SettingsCase {
     const char* name;
+    bool engine;
     bool file;
     bool voiceallowed;
     bool sapi5;
@@ -164,14 +165,20 @@ struct SettingsCase {
 
 TEST(MainWindowStartup, SettingsSetTheValuesTheMarksAndTheVoiceItem) {
     const SettingsCase cases[] = {
-        {"first start: no engine, speech not allowed", false, false, false, false, false},
-        {"speech allowed, older engine", true, true, false, false, true},
-        {"speech allowed, system voice", true, true, true, false, false},
-        {"speech not allowed, Braille keys on", true, false, false, true, false},
+        {"first start: no engine, speech not allowed", false, false, false, false, false, false},
+        {"first start: the engine starts, speech allowed", true, false, true, false, false, true},
+        {"speech allowed, older engine", true, true, true, false, false, true},
+        {"speech allowed, system voice", true, true, true, true, false, false},
+        {"speech not allowed, Braille keys on", true, true, false, false, true, false},
     };
     for (const SettingsCase& c : cases) {
         SCOPED_TRACE(c.name);
         DesktopSetup setup;
+        if (!c.engine) {
+            setup.createengine = [](Host&, std::function<Mixer*()>) -> std::unique_ptr<ITTSEnum> {
+                return nullptr;
+            };
+        }
         setup.prepare = [&c](const std::filesystem::path&, SettingsFile& settings) {
             if (!c.file) return;
             savesettings(settings, c.voiceallowed, false, -2500, c.braillekeys);
@@ -181,8 +188,8 @@ TEST(MainWindowStartup, SettingsSetTheValuesTheMarksAndTheVoiceItem) {
         TForm1& f = *d.form1;
         EXPECT_EQ(d.machine().voiceallowed, c.voiceallowed);
         EXPECT_EQ(f.usesapi5submenu.isChecked(), c.sapi5);
-        EXPECT_EQ(f.sapi5inuse, c.sapi5);
-        EXPECT_EQ(f.voiceready, c.sapi5);
+        EXPECT_EQ(f.speaker.sapi5inuse, c.sapi5);
+        EXPECT_EQ(f.speaker.voiceready, c.sapi5);
         EXPECT_EQ(f.braillekeyboarditem.isChecked(), c.braillekeys);
         EXPECT_EQ(f.braillekeys, c.braillekeys);
         EXPECT_EQ(f.Voicesubmenu.isEnabled(), c.voiceEnabled);
@@ -294,6 +301,9 @@ TEST(ProgramRun, SixItemsAreDisabledWhileTheProgramRunsAndEnabledAfter) {
     std::vector<std::pair<std::string, bool>> seenAtInput;
     Desktop* desktop = nullptr;
     DesktopSetup setup;
+    setup.prepare = [](const std::filesystem::path&, SettingsFile& settings) {
+        savesettings(settings, false, true, 0, false);
+    };
     setup.program = [&](Machine& m) {
         for (const ItemState& s : runitems(*desktop->form1))
             seenInProgram.emplace_back(s.name, s.item->isEnabled());

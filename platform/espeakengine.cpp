@@ -1,0 +1,599 @@
+#include "platform/espeakengine.h"
+
+#include <espeak-ng/speak_lib.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "l10n/cp1250.h"
+
+namespace ulvora {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::uint64_t timestamp() {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+            .count());
+}
+
+// --- Modes ------------------------------------------------------------------
+
+// The languages whose voices come first, in this order.
+const std::array<std::string_view, 3> kFirstLanguages = {"cs", "sk", "en"};
+
+// Voices that also come with espeak-ng's variants (identifier, as listed).
+const std::array<std::string_view, 4> kVoicesWithVariants = {"zlw/cs", "zlw/sk", "gmw/en",
+                                                             "gmw/en-US"};
+
+struct Variant {
+    std::string_view file;   // espeak-ng's variant file
+    std::string_view title;  // how the voice list tells it apart
+};
+const std::array<Variant, 3> kVariants = {{
+    {"m3", "male 2"},
+    {"f2", "female 1"},
+    {"f4", "female 2"},
+}};
+
+// The first language of an espeak-ng voice: its list is pairs of a
+// priority byte and a NUL-terminated name.
+std::string_view firstlanguage(const espeak_VOICE& voice) {
+    if (voice.languages == nullptr || voice.languages[0] == 0) return {};
+    return voice.languages + 1;
+}
+
+int languagerank(std::string_view language) {
+    for (std::size_t i = 0; i < kFirstLanguages.size(); ++i) {
+        const std::string_view first = kFirstLanguages[i];
+        if (language == first ||
+            (language.size() > first.size() && language.substr(0, first.size()) == first &&
+             language[first.size()] == '-'))
+            return static_cast<int>(i);
+    }
+    return static_cast<int>(kFirstLanguages.size());
+}
+
+// Called on the worker: espeak-ng's list is a static buffer, copied out here.
+std::vector<TTSMODEINFO> listmodes() {
+    struct Listed {
+        int rank;
+        std::size_t index;
+        std::vector<TTSMODEINFO> modes;
+    };
+    std::vector<Listed> listed;
+    const espeak_VOICE** voices = espeak_ListVoices(nullptr);
+    for (std::size_t i = 0; voices != nullptr && voices[i] != nullptr; ++i) {
+        const espeak_VOICE& voice = *voices[i];
+        if (voice.identifier == nullptr || voice.name == nullptr) continue;
+        const std::string identifier = voice.identifier;
+        const std::string name = fromUtf8(voice.name);
+        Listed entry{languagerank(firstlanguage(voice)), i, {{identifier, name}}};
+        if (std::find(kVoicesWithVariants.begin(), kVoicesWithVariants.end(), identifier) !=
+            kVoicesWithVariants.end()) {
+            for (const Variant& variant : kVariants) {
+                entry.modes.push_back({identifier + "+" + std::string(variant.file),
+                                       name + ", " + std::string(variant.title)});
+            }
+        }
+        listed.push_back(std::move(entry));
+    }
+    // Stable: within a language, espeak-ng's own order (language code, then
+    // priority, then name), which is the same on every call.
+    std::stable_sort(listed.begin(), listed.end(),
+                     [](const Listed& a, const Listed& b) { return a.rank < b.rank; });
+    std::vector<TTSMODEINFO> modes;
+    for (auto& entry : listed) {
+        for (auto& mode : entry.modes) modes.push_back(std::move(mode));
+    }
+    return modes;
+}
+
+// --- The worker thread --------------------------------------------------------
+
+// Owns espeak-ng: it is initialised, used and terminated on this one thread.
+// The queue lives apart from the Worker, so that the last owner may let go
+// of the Worker from inside one of its own jobs: the thread then finishes
+// the jobs that are due (the library's termination among them) on its own.
+class Worker {
+  public:
+    Worker() : queue_(std::make_shared<Queue>()) {
+        std::thread([queue = queue_] { queue->loop(); }).swap(thread_);
+        std::string failure;
+        run([this, &failure] {
+            const int rate =
+                espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
+            if (rate <= 0) {
+                failure = "the espeak-ng speech engine could not start (its data is missing?)";
+            } else {
+                samplerate_ = rate;
+                espeak_SetSynthCallback(&Worker::synthcallback);
+                modes_ = listmodes();
+            }
+        });
+        queue_->waitidle();
+        if (!failure.empty()) {
+            stop();
+            throw SpeechError(failure);
+        }
+    }
+
+    ~Worker() {
+        run([] { espeak_Terminate(); });
+        stop();
+    }
+
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+
+    int samplerate() const { return samplerate_; }
+    const std::vector<TTSMODEINFO>& modes() const { return modes_; }
+
+    void run(std::function<void()> job) { runat(Clock::time_point::min(), std::move(job)); }
+
+    // Runs the job on the worker once `when` has come; jobs still waiting
+    // for their time when the worker stops are dropped.
+    void runat(Clock::time_point when, std::function<void()> job) {
+        queue_->add(when, std::move(job));
+    }
+
+    // What a synthesis in progress hands its samples to; it answers false
+    // to stop the synthesis.
+    struct Sink {
+        std::function<bool(const short* samples, int count)> take;
+    };
+
+    // On the worker only: the voice, speed and pitch of the next synthesis.
+    // The library keeps them across calls: only changes are passed on.
+    void apply(const std::string& voice, std::uint32_t speed, std::uint16_t pitch) {
+        if (voice != voice_) {
+            espeak_SetVoiceByName(voice.c_str());
+            voice_ = voice;
+        }
+        if (speed != speed_) {
+            espeak_SetParameter(espeakRATE, static_cast<int>(speed), 0);
+            speed_ = speed;
+        }
+        if (pitch != pitch_) {
+            espeak_SetParameter(espeakPITCH, pitch, 0);
+            pitch_ = pitch;
+        }
+    }
+
+    // On the worker only: synthesises the UTF-8 text into the sink.
+    static void synthesise(const std::string& utf8, Sink& sink) {
+        espeak_Synth(utf8.c_str(), utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr,
+                     &sink);
+    }
+
+  private:
+    class Queue {
+      public:
+        void add(Clock::time_point when, std::function<void()> job) {
+            {
+                const std::lock_guard lock(mutex_);
+                jobs_.emplace(when, std::move(job));
+            }
+            changed_.notify_all();
+        }
+
+        void stop() {
+            {
+                const std::lock_guard lock(mutex_);
+                stopping_ = true;
+            }
+            changed_.notify_all();
+        }
+
+        void waitidle() {
+            std::unique_lock lock(mutex_);
+            idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+        }
+
+        void loop() {
+            std::unique_lock lock(mutex_);
+            for (;;) {
+                const bool due = !jobs_.empty() && jobs_.begin()->first <= Clock::now();
+                if (stopping_ && !due) return;
+                if (!due) {
+                    idle_.notify_all();
+                    if (jobs_.empty()) {
+                        changed_.wait(lock);
+                    } else {
+                        changed_.wait_until(lock, jobs_.begin()->first);
+                    }
+                    continue;
+                }
+                auto job = std::move(jobs_.begin()->second);
+                jobs_.erase(jobs_.begin());
+                busy_ = true;
+                lock.unlock();
+                job();
+                job = nullptr;  // what it holds is let go on this thread, unlocked
+                lock.lock();
+                busy_ = false;
+            }
+        }
+
+      private:
+        std::mutex mutex_;
+        std::condition_variable changed_;
+        std::condition_variable idle_;
+        // Ordered by due time; jobs due at once keep the order they came in.
+        std::multimap<Clock::time_point, std::function<void()>> jobs_;
+        bool stopping_ = false;
+        bool busy_ = false;
+    };
+
+    static int synthcallback(short* wav, int count, espeak_EVENT* events) {
+        auto* sink = events != nullptr ? static_cast<Sink*>(events->user_data) : nullptr;
+        if (sink == nullptr || wav == nullptr || count <= 0) return 0;
+        return sink->take(wav, count) ? 0 : 1;
+    }
+
+    void stop() {
+        queue_->stop();
+        if (thread_.get_id() == std::this_thread::get_id()) {
+            thread_.detach();  // let go of from one of its own jobs: see above
+        } else {
+            thread_.join();
+        }
+    }
+
+    const std::shared_ptr<Queue> queue_;
+    std::thread thread_;
+    int samplerate_ = 0;
+    std::vector<TTSMODEINFO> modes_;
+    // On the worker: what the library was last given (none yet).
+    std::string voice_;
+    std::uint32_t speed_ = 0;
+    std::uint16_t pitch_ = 0xFFFF;
+};
+
+// --- One engine object: a selected voice ----------------------------------------
+
+// A queued text, from TextData to its end.
+struct Utterance {
+    std::uint64_t id = 0;
+    std::uint64_t generation = 0;  // the reset count when it was queued
+    Mixer* mixer = nullptr;
+    std::shared_ptr<PcmStream> stream;  // once it plays
+    std::vector<std::int16_t> pending;  // samples made before it plays
+    bool synthesised = false;
+    std::size_t samples = 0;
+    std::atomic<bool> ended{false};
+};
+
+// Samples of at most this size (about -66 dB) before a text's first sound
+// are its leading silence.
+constexpr short kLeadingSilence = 16;
+
+// The voice settings a text is spoken with, taken when it is queued.
+struct VoiceParameters {
+    std::string voice;
+    std::uint32_t speed = kEspeakSpeedDefault;
+    std::uint16_t pitch = kEspeakPitchDefault;
+    std::uint32_t volume = kEspeakVolumeFull;
+};
+
+class EspeakCentral final : public ITTSCentral,
+                            public ITTSAttributes,
+                            public std::enable_shared_from_this<EspeakCentral> {
+  public:
+    EspeakCentral(std::shared_ptr<Worker> worker, Host& host, AudioDestination audiodest,
+                  std::string voice)
+        : worker_(std::move(worker)), host_(host), audiodest_(std::move(audiodest)) {
+        wanted_.voice = std::move(voice);
+    }
+
+    ~EspeakCentral() override { dropall(); }
+
+    // --- ITTSCentral (machine's thread) ----------------------------------------
+    void TextData(const std::string& text) override {
+        auto utterance = std::make_shared<Utterance>();
+        utterance->id = ++lastid_;
+        utterance->generation = generation_.load();
+        utterance->mixer = audiodest_ ? audiodest_() : nullptr;
+        live_.insert(utterance->id);
+        worker_->run(
+            [weak = weak_from_this(), utterance, utf8 = toUtf8(text), parameters = wanted_] {
+                if (auto self = weak.lock()) self->synthesise(utterance, utf8, parameters);
+            });
+    }
+
+    void AudioReset() override {
+        ++generation_;
+        dropall();
+    }
+
+    void Inject(const std::string& tag) override {
+        const auto value = [&tag](std::string_view name) -> std::optional<std::uint32_t> {
+            const std::string prefix = "\\" + std::string(name) + "=";
+            if (tag.size() < prefix.size() + 2 || tag.compare(0, prefix.size(), prefix) != 0 ||
+                tag.back() != '\\')
+                return std::nullopt;
+            const std::string digits = tag.substr(prefix.size(), tag.size() - prefix.size() - 1);
+            if (digits.empty() || digits.size() > 10 ||
+                !std::all_of(digits.begin(), digits.end(),
+                             [](char c) { return c >= '0' && c <= '9'; }))
+                return std::nullopt;
+            return static_cast<std::uint32_t>(
+                std::min<unsigned long long>(std::stoull(digits), 0xFFFFFFFFull));
+        };
+        if (const auto pitch = value("Pit")) {
+            PitchSet(static_cast<std::uint16_t>(std::min<std::uint32_t>(*pitch, 0xFFFF)));
+        } else if (const auto speed = value("Spd")) {
+            SpeedSet(*speed);
+        } else if (const auto volume = value("Vol")) {
+            VolumeSet(*volume);
+        } else {
+            throw SpeechError("The speech engine does not know the control tag " + tag);
+        }
+    }
+
+    std::uint32_t Register(ITTSNotifySink& sink) override {
+        sinks_[++lastkey_] = &sink;
+        return lastkey_;
+    }
+
+    void UnRegister(std::uint32_t key) override { sinks_.erase(key); }
+
+    ITTSAttributes& attributes() override { return *this; }
+
+    bool Busy() const override { return !live_.empty(); }
+
+    // --- ITTSAttributes: the values of the next text ------------------------
+    TTSResult PitchGet(std::uint16_t& pitch) override {
+        pitch = wanted_.pitch;
+        return TTSResult::Ok;
+    }
+    TTSResult PitchSet(std::uint16_t pitch) override {
+        wanted_.pitch = std::min(pitch, kEspeakPitchMax);
+        return TTSResult::Ok;
+    }
+    TTSResult SpeedGet(std::uint32_t& speed) override {
+        speed = wanted_.speed;
+        return TTSResult::Ok;
+    }
+    TTSResult SpeedSet(std::uint32_t speed) override {
+        wanted_.speed = std::clamp(speed, kEspeakSpeedMin, kEspeakSpeedMax);
+        return TTSResult::Ok;
+    }
+    TTSResult VolumeGet(std::uint32_t& volume) override {
+        volume = wanted_.volume;
+        return TTSResult::Ok;
+    }
+    TTSResult VolumeSet(std::uint32_t volume) override {
+        wanted_.volume = std::min(volume, kEspeakVolumeMax);
+        return TTSResult::Ok;
+    }
+
+  private:
+    // --- On the worker ----------------------------------------------------------
+    void synthesise(const std::shared_ptr<Utterance>& utterance, const std::string& utf8,
+                    const VoiceParameters& parameters) {
+        if (utterance->generation != generation_.load()) {
+            finish(utterance);  // reset before its turn
+            return;
+        }
+        worker_->apply(parameters.voice, parameters.speed, parameters.pitch);
+        {
+            const std::lock_guard lock(mutex_);
+            queue_.push_back(utterance);
+        }
+        startnext();
+        const float gain = static_cast<float>(parameters.volume) / kEspeakVolumeFull;
+        Worker::Sink sink{[this, &utterance, gain](const short* samples, int count) {
+            if (utterance->generation != generation_.load()) return false;
+            const short* end = samples + count;
+            // The synthesiser begins a text with silence (up to 50 ms before a
+            // sentence); a key's echo must be heard at once, so it is skipped.
+            if (utterance->samples == 0) {
+                samples = std::find_if(samples, end, [](short sample) {
+                    return sample > kLeadingSilence || sample < -kLeadingSilence;
+                });
+                if (samples == end) return true;
+            }
+            std::vector<std::int16_t> scaled(samples, end);
+            if (gain != 1.0f) {
+                for (auto& sample : scaled) {
+                    sample = static_cast<std::int16_t>(
+                        std::clamp(static_cast<float>(sample) * gain, -32768.0f, 32767.0f));
+                }
+            }
+            const std::lock_guard lock(mutex_);
+            utterance->samples += scaled.size();
+            if (utterance->stream) {
+                utterance->stream->push(scaled);
+            } else {
+                utterance->pending.insert(utterance->pending.end(), scaled.begin(), scaled.end());
+            }
+            return true;
+        }};
+        Worker::synthesise(utf8, sink);
+        if (utterance->generation != generation_.load()) return;  // the reset ended it
+        {
+            const std::lock_guard lock(mutex_);
+            utterance->synthesised = true;
+            if (utterance->stream) utterance->stream->finish();
+        }
+        watch(utterance);
+    }
+
+    // Opens the stream of the first queued text once the one before it has
+    // ended, so texts follow each other.
+    void startnext() {
+        const std::lock_guard lock(mutex_);
+        while (!queue_.empty() && queue_.front()->ended.load()) queue_.pop_front();
+        if (queue_.empty() || queue_.front()->stream) return;
+        const auto utterance = queue_.front();
+        if (utterance->mixer == nullptr) {
+            finish(utterance);  // nowhere to play: it ends unheard, the next one follows
+            return;
+        }
+        const std::weak_ptr<EspeakCentral> weak = weak_from_this();
+        const std::uint64_t id = utterance->id;
+        utterance->stream = utterance->mixer->openStream(
+            worker_->samplerate(),
+            StreamEvents{[weak, id, &host = host_] {
+                             host.post([weak, id] {
+                                 if (auto self = weak.lock()) self->started(id);
+                             });
+                         },
+                         [weak, played = std::weak_ptr<Utterance>(utterance)](StreamEnd) {
+                             const auto self = weak.lock();
+                             const auto ending = played.lock();
+                             if (self && ending) self->finish(ending);
+                         }});
+        utterance->stream->push(utterance->pending);
+        utterance->pending.clear();
+        utterance->pending.shrink_to_fit();
+        if (utterance->synthesised) utterance->stream->finish();
+        if (utterance->synthesised) watchlocked(utterance);
+    }
+
+    // A stream that is not played to its end (an output that stopped
+    // pulling) must not keep the machine waiting: it is given its length
+    // and two seconds more.
+    void watch(const std::shared_ptr<Utterance>& utterance) {
+        const std::lock_guard lock(mutex_);
+        if (utterance->stream) watchlocked(utterance);
+    }
+
+    void watchlocked(const std::shared_ptr<Utterance>& utterance) {
+        const auto length = std::chrono::microseconds(
+            static_cast<std::int64_t>(utterance->samples) * 1'000'000 / worker_->samplerate());
+        worker_->runat(Clock::now() + length + std::chrono::seconds(2),
+                       [weak = weak_from_this(), utterance] {
+                           if (utterance->ended.load()) return;
+                           if (utterance->stream) utterance->stream->cut();
+                           if (auto self = weak.lock()) self->finish(utterance);
+                       });
+    }
+
+    // --- From any thread ---------------------------------------------------------
+    // Exactly once per text: its end goes to the machine's thread, and the
+    // next text gets its turn.
+    void finish(const std::shared_ptr<Utterance>& utterance) {
+        if (utterance->ended.exchange(true)) return;
+        const std::uint64_t id = utterance->id;
+        host_.post([weak = weak_from_this(), id] {
+            if (auto self = weak.lock()) self->ended(id);
+        });
+        worker_->run([weak = weak_from_this()] {
+            if (auto self = weak.lock()) self->startnext();
+        });
+    }
+
+    // Cuts what plays and drops what waits (a reset, or the voice released).
+    void dropall() {
+        std::deque<std::shared_ptr<Utterance>> dropped;
+        {
+            const std::lock_guard lock(mutex_);
+            dropped.swap(queue_);
+        }
+        for (const auto& utterance : dropped) {
+            if (utterance->stream) utterance->stream->cut();
+            if (!utterance->ended.exchange(true)) {
+                const std::uint64_t id = utterance->id;
+                host_.post([weak = weak_from_this(), id] {
+                    if (auto self = weak.lock()) self->ended(id);
+                });
+            }
+        }
+    }
+
+    // --- On the machine's thread ---------------------------------------------------
+    void started(std::uint64_t id) {
+        if (live_.count(id) == 0 || audioon_) return;
+        audioon_ = true;
+        notify(&ITTSNotifySink::AudioStart);
+    }
+
+    void ended(std::uint64_t id) {
+        if (live_.erase(id) == 0 || !live_.empty()) return;
+        audioon_ = false;
+        notify(&ITTSNotifySink::AudioStop);
+    }
+
+    void notify(void (ITTSNotifySink::*event)(std::uint64_t)) {
+        const auto sinks = sinks_;  // a sink may unregister itself
+        for (const auto& [key, sink] : sinks) {
+            if (sinks_.count(key) != 0) (sink->*event)(timestamp());
+        }
+    }
+
+    const std::shared_ptr<Worker> worker_;
+    Host& host_;
+    const AudioDestination audiodest_;
+
+    // Machine's thread.
+    VoiceParameters wanted_;
+    std::map<std::uint32_t, ITTSNotifySink*> sinks_;
+    std::uint32_t lastkey_ = 0;
+    std::uint64_t lastid_ = 0;
+    std::set<std::uint64_t> live_;  // texts whose end has not been delivered
+    bool audioon_ = false;
+
+    // Shared.
+    std::atomic<std::uint64_t> generation_{0};
+    std::mutex mutex_;
+    std::deque<std::shared_ptr<Utterance>> queue_;  // the front one plays
+};
+
+// espeak-ng cannot be started again once it has been terminated in a
+// process (measured: the second termination hangs in the library's own
+// thread), so its worker is started once and lives as long as the process.
+std::shared_ptr<Worker> processworker() {
+    static const std::shared_ptr<Worker> worker = std::make_shared<Worker>();
+    return worker;
+}
+
+class EspeakEnum final : public ITTSEnum {
+  public:
+    EspeakEnum(Host& host, AudioDestination audiodest)
+        : worker_(processworker()), host_(host), audiodest_(std::move(audiodest)) {}
+
+    void Reset() override { next_ = 0; }
+
+    bool Next(TTSMODEINFO& mode) override {
+        if (next_ >= worker_->modes().size()) return false;
+        mode = worker_->modes()[next_++];
+        return true;
+    }
+
+    std::shared_ptr<ITTSCentral> Select(const std::string& gModeID) override {
+        const auto& modes = worker_->modes();
+        if (std::none_of(modes.begin(), modes.end(),
+                         [&](const TTSMODEINFO& mode) { return mode.gModeID == gModeID; }))
+            throw SpeechError("The speech engine has no voice " + gModeID);
+        return std::make_shared<EspeakCentral>(worker_, host_, audiodest_, gModeID);
+    }
+
+  private:
+    const std::shared_ptr<Worker> worker_;
+    Host& host_;
+    const AudioDestination audiodest_;
+    std::size_t next_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<ITTSEnum> openEspeakEngine(Host& host, AudioDestination audiodest) {
+    return std::make_unique<EspeakEnum>(host, std::move(audiodest));
+}
+
+}  // namespace ulvora

@@ -1,0 +1,275 @@
+#include "speech/speech.h"
+
+#include <array>
+#include <limits>
+#include <string_view>
+#include <utility>
+
+#include "input/charsettable.h"
+#include "input/keymap.h"
+#include "l10n/cp1250.h"
+
+namespace ulvora {
+namespace {
+
+// The row of the capital test for the machine's own character set.
+constexpr int kWindows1250 = 2;
+
+// Said once with the engine's voice when the system voice fails.
+struct FailureText {
+    int languagebase;
+    std::string_view text;  // UTF-8
+};
+// clang-format off
+constexpr std::array<FailureText, 3> kSystemVoiceFailed = {{
+    {1000, "Hlas systému neodpovídá. Mluvím hlasem Ulvory."},
+    {2000, "The system voice does not answer. Speaking with the Ulvora voice."},
+    {3000, "Hlas systému neodpovedá. Hovorím hlasom Ulvory."},
+}};
+
+// Shown once at start-up when speech is wanted and the engine cannot start;
+// the engine's reason (in English) follows on a line of its own.
+constexpr std::array<FailureText, 3> kNoEngine = {{
+    {1000, "Ulvora nemůže mluvit: hlasový modul nelze spustit."},
+    {2000, "Ulvora cannot speak: the speech engine could not start."},
+    {3000, "Ulvora nemôže hovoriť: hlasový modul nie je možné spustiť."},
+}};
+// clang-format on
+
+std::string localised(const std::array<FailureText, 3>& table, int languagebase) {
+    for (const auto& row : table) {
+        if (row.languagebase == languagebase) return fromUtf8(std::string(row.text));
+    }
+    return fromUtf8(std::string(table[1].text));
+}
+
+// Current value, then the minimum (set 0, read back) and the maximum (set the
+// largest value, read back), then the current value again. An attribute the
+// engine lacks answers "not implemented" to the first two calls.
+template <class T, class Get, class Set>
+AttributeRange probe(Get get, Set set, T largest) {
+    T current{};
+    if (get(current) == TTSResult::NotImplemented) return {};
+    if (set(current) == TTSResult::NotImplemented) return {};
+    T minimum{};
+    T maximum{};
+    set(T{0});
+    get(minimum);
+    set(largest);
+    get(maximum);
+    set(current);
+    return {true, current, minimum, maximum};
+}
+
+}  // namespace
+
+Speech::Speech(Machine& machine, EngineFactory createengine, VoiceFactory createvoice5)
+    : machine_(machine),
+      createengine_(std::move(createengine)),
+      createvoice5_(std::move(createvoice5)) {}
+
+Speech::~Speech() {
+    release();
+}
+
+void Speech::release() {
+    if (ttscentral) {
+        ttscentral->UnRegister(sinkkey);
+        ttscentral->AudioReset();
+    }
+    ttsattributes = nullptr;
+    ttscentral.reset();
+    ttsenum.reset();
+    voice5.reset();
+    sapi4speaking = false;
+    sapi5speaking = false;
+}
+
+// --- The five operations -------------------------------------------------------
+
+void Speech::speakandwait(const std::string& text) {
+    if (sapi5inuse) {
+        if (text.empty() || !voice5) return;
+        sapi5speaking = true;
+        voice5->Speak(text, SpeechVoice::SVSFlagsAsync);
+        machine_.host.waitUntil([this] { return !sapi5speaking; });
+        return;
+    }
+    if (!machine_.voiceallowed || text.empty() || !ttscentral) return;
+    ttscentral->TextData(text);
+    waitforsapi4();
+}
+
+void Speech::speaknowait(const std::string& text) {
+    if (sapi5inuse) {
+        if (voice5) voice5->Speak(text, SpeechVoice::SVSFlagsAsync);
+        return;
+    }
+    if (machine_.voiceallowed && !text.empty() && ttscentral) ttscentral->TextData(text);
+}
+
+void Speech::speakkey(const std::string& text) {
+    if (!voiceready) return;
+    std::string spoken = text;
+    if (spoken.size() == 1 && spoken[0] == '\0') spoken.clear();
+    if (spoken.empty()) return;
+    const auto first = static_cast<std::uint8_t>(spoken[0]);
+    if (spoken.size() == 1 && iscapital(first, kWindows1250)) machine_.sound({2000}, 20, 1);
+    // A character the map does not name is said as itself.
+    const std::string* name = keyname(machine_.keymap, first);
+    spoken = name != nullptr ? *name : spoken.substr(0, 1);
+    if (spoken.empty()) return;
+    if (sapi5inuse) {
+        if (voice5) voice5->Speak(spoken, SpeechVoice::SVSFlagsAsync | SpeechVoice::SVSFIsXML);
+        return;
+    }
+    if (!ttscentral) return;
+    ttscentral->TextData(spoken);
+    waitforsapi4();
+}
+
+void Speech::stopspeech() {
+    if (sapi5inuse) {
+        if (voice5) voice5->Speak(std::string(), SpeechVoice::SVSFPurgeBeforeSpeak);
+        return;
+    }
+    // A text whose first sample is still on its way counts as speaking: a
+    // key pressed a few milliseconds after a text was queued cuts it too.
+    if (voiceready && ttscentral && (sapi4speaking || ttscentral->Busy())) {
+        ttscentral->AudioReset();
+    }
+}
+
+void Speech::setpitch(double value) {
+    if (!voiceready) return;
+    if (value > 100) value = 100;
+    // 100 minus the whole part: never below 0; a pitch attribute is 16 bits.
+    const std::int64_t whole = toWhole(value);
+    const std::int64_t p = whole < 100 - 0xFFFF ? 0xFFFF : 100 - whole;
+    if (sapi5inuse) return;
+    sendtag("\\Pit=" + std::to_string(p) + "\\");
+}
+
+void Speech::sendtag(const std::string& tag) {
+    if (!ttscentral) return;
+    ttscentral->AudioReset();
+    ttscentral->Inject(tag);
+}
+
+void Speech::waitforsapi4() {
+    machine_.host.processPendingEvents();
+    // Held for the wait: a handler that runs meanwhile may select another voice.
+    const std::shared_ptr<ITTSCentral> central = ttscentral;
+    machine_.host.waitUntil([this, &central] { return !sapi4speaking && !central->Busy(); });
+}
+
+// --- Engine operations -----------------------------------------------------------
+
+void Speech::createspeechobjects() {
+    if (ttscentral) ttscentral->UnRegister(sinkkey);
+    ttsattributes = nullptr;
+    ttscentral.reset();
+    ttsenum.reset();
+    voicemode.reset();
+    enginefailure.clear();
+    try {
+        if (createengine_) ttsenum = createengine_();
+        if (!ttsenum) enginefailure = "no speech engine is available";
+    } catch (const std::exception& error) {
+        ttsenum.reset();
+        enginefailure = error.what();
+    }
+}
+
+std::string Speech::noenginemessage() const {
+    return localised(kNoEngine, machine_.languagebase) + "\n" + fromUtf8(enginefailure);
+}
+
+void Speech::connectvoice5() {
+    voice5.reset();
+    if (!createvoice5_) return;
+    voice5 = createvoice5_();
+    if (!voice5) return;
+    voice5->StartStream = [this] {
+        sapi5speaking = true;
+        machine_.host.wake();
+    };
+    voice5->EndStream = [this] {
+        sapi5speaking = false;
+        machine_.host.wake();
+    };
+    voice5->onfailure = [this](const std::string& why) { voice5failed(why); };
+}
+
+std::vector<TTSMODEINFO> Speech::modes() {
+    std::vector<TTSMODEINFO> found;
+    if (!ttsenum) return found;
+    ttsenum->Reset();
+    TTSMODEINFO mode;
+    while (ttsenum->Next(mode)) found.push_back(mode);
+    return found;
+}
+
+void Speech::selectvoice() {
+    // Nothing to select from: no engine, or an engine without voices.
+    if (!ttsenum || !voicemode) return;
+    if (ttscentral) {
+        if (voiceready) ttscentral->UnRegister(sinkkey);
+        // Its AudioStop would no longer reach the flag: it is silenced here.
+        ttscentral->AudioReset();
+        sapi4speaking = false;
+    }
+    ttsattributes = nullptr;
+    ttscentral.reset();
+    ttscentral = ttsenum->Select(voicemode->gModeID);
+    voiceready = true;
+    ttsattributes = &ttscentral->attributes();
+    ITTSAttributes& attributes = *ttsattributes;
+    speedrange =
+        probe<std::uint32_t>([&](std::uint32_t& v) { return attributes.SpeedGet(v); },
+                             [&](std::uint32_t v) { return attributes.SpeedSet(v); }, 0xFFFFFFFFu);
+    pitchrange = probe<std::uint16_t>([&](std::uint16_t& v) { return attributes.PitchGet(v); },
+                                      [&](std::uint16_t v) { return attributes.PitchSet(v); },
+                                      std::uint16_t{0xFFFF});
+    volumerange =
+        probe<std::uint32_t>([&](std::uint32_t& v) { return attributes.VolumeGet(v); },
+                             [&](std::uint32_t v) { return attributes.VolumeSet(v); }, 0xFFFFFFFFu);
+    if (onvoiceselected) onvoiceselected();
+    sinkkey = ttscentral->Register(*this);
+}
+
+// --- Notifications (on the machine's thread) ---------------------------------------
+
+void Speech::AudioStart(std::uint64_t /*timestamp*/) {
+    sapi4speaking = true;
+    machine_.host.wake();
+}
+
+void Speech::AudioStop(std::uint64_t /*timestamp*/) {
+    sapi4speaking = false;
+    machine_.host.wake();
+}
+
+void Speech::voice5failed(const std::string& why) {
+    voice5failure = why;
+    sapi5speaking = false;
+    machine_.host.wake();
+    if (voice5failurereported_) return;
+    voice5failurereported_ = true;
+    // The program goes on with the engine's voice, and says so with it.
+    if (sapi5inuse) {
+        sapi5inuse = false;
+        voiceready = ttscentral != nullptr;
+        if (!ttscentral && machine_.voiceallowed) {
+            try {
+                selectvoice();
+            } catch (const std::exception&) {
+                // No engine voice either: the program goes on in silence.
+            }
+        }
+        if (onpathchanged) onpathchanged();
+    }
+    if (ttscentral) ttscentral->TextData(localised(kSystemVoiceFailed, machine_.languagebase));
+}
+
+}  // namespace ulvora

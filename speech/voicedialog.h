@@ -1,0 +1,130 @@
+// The voice dialog: chooses the voice engine's voice and sets its pitch,
+// speed and volume, each change taking effect on the voice at once.
+//
+// Made for use without sight: every control says its label and value when
+// it gets the focus (after silencing the voice), and every slider movement
+// speaks the new value. The voice list's items stand in the engine's
+// enumeration order, so an item's row selects the mode. The chosen voice
+// and the slider positions live in the settings file, section "Voice".
+#pragma once
+
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <filesystem>
+#include <string>
+
+#include "app/settingsfile.h"
+#include "runtime/machine.h"
+#include "speech/speech.h"
+
+namespace ulvora {
+
+class TForm4 : public QDialog {
+    Q_OBJECT
+
+  public:
+    // Runs the dialog's creation: connects the system voice, sets the
+    // captions, reads voiceallowed from the settings file once more and,
+    // when speech is allowed, lists the voices. From here on every
+    // selectvoice of `speech` sets this dialog's sliders.
+    TForm4(Machine& machine, Speech& speech, std::filesystem::path settingsfile,
+           QWidget* parent = nullptr);
+    ~TForm4() override;
+    TForm4(const TForm4&) = delete;
+    TForm4& operator=(const TForm4&) = delete;
+
+    // --- Components, in tab order (labels are no tab stops) ---------------
+    QListWidget voicelist;
+    QLabel voicestatic;
+    QSlider pitchtb;
+    QLabel pitchstatic;
+    QSlider speedtb;
+    QLabel speedstatic;
+    QSlider volumetb;
+    QLabel volumestatic;
+    QPushButton vyberhlasbitbtn;  // default button, closes with OK
+    QPushButton closebitbtn;      // Escape, closes with Cancel
+
+    // The dialog has announced itself since it opened; until then entering
+    // the voice list says nothing (the opening announcement says it).
+    bool voiceannounced = false;
+
+    // Fills voicelist from the engine's modes and highlights "Jakub" (else
+    // the first voice) as the mode to select.
+    void enumvoices();
+    // Selects the saved voice and applies the saved slider positions. A
+    // saved voice that is not installed ends the process (after ram.dat is
+    // written).
+    void readvoicesettings();
+    // Saves the highlighted voice and the three slider positions.
+    void writevoicesettings();
+
+    // The start of a run on the voice engine path: applies the saved voice;
+    // when that leaves no voice ready (nothing saved yet), selects the
+    // highlighted voice, saves it with the engine's own values and applies
+    // it.
+    void preparevoice();
+
+    // The Voice menu item: prepares the dialog from the saved settings,
+    // shows it modally over `mainwindow`, and after OK selects and saves
+    // the chosen voice; otherwise says the main window's caption.
+    void VoicesubmenuClick(QWidget& mainwindow);
+
+    // --- Handlers ---------------------------------------------------------
+    void voicelistClick();
+    void voicelistEnter();
+    void pitchtbEnter();
+    void speedtbEnter();
+    void volumetbEnter();
+    void vyberhlasbitbtnEnter();
+    void closebitbtnEnter();
+    void pitchtbChange();
+    void speedtbChange();
+    void volumetbChange();
+    void FormActivate();
+    void FormClose();
+
+  public slots:
+    void done(int result) override;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void FormCreate();
+    void buildlayout();
+    // The step of selectvoice that gives the sliders the engine's ranges.
+    void takeengineranges();
+    void highlight(int row);
+    std::string itemtext(int row) const;
+    std::string highlightedtext() const;
+    // Silences the voice engine before an announcement, when the dialog is
+    // the active window and a voice has been selected.
+    void resetwhenactive();
+    void announce(const std::string& text);
+    std::string caption(const QWidget& control) const;
+    void sendslider(const QSlider& slider, const char* tag, int scale);
+    // Says the saved voice is missing and ends the process.
+    void missingvoice(const std::string& person);
+
+    Machine& machine_;
+    Speech& speech_;
+    SettingsFile settings_;
+    // The outer layout before the inner ones: an inner layout must be
+    // destroyed first, or its parent would delete it a second time.
+    QVBoxLayout layout_;
+    QGridLayout controls_;
+    QHBoxLayout buttons_;
+    // The control whose Enter handler ran last: a control announces itself
+    // when the focus moves to it, not when the window is activated again.
+    QWidget* entered_ = nullptr;
+};
+
+}  // namespace ulvora
