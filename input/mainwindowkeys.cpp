@@ -63,6 +63,8 @@ void MainWindowKeys::FormKeyDown(const KeyStroke& stroke) {
     } else if (isarrow(stroke.vk)) {
         arrowkey(stroke);
     }
+    // The screen-full pause waits for keybuffer to fill.
+    machine_.host.wake();
 }
 
 void MainWindowKeys::arrowkey(const KeyStroke& stroke) {
@@ -105,6 +107,7 @@ void MainWindowKeys::FormKeyUp(const KeyStroke& stroke) {
     }
     if (stroke.vk >= 32) machine_.keybuffer = pendingkey;
     pendingkey.clear();
+    machine_.host.wake();
 }
 
 }  // namespace ulvora

@@ -172,6 +172,22 @@ TEST(MainWindowKeysSpeech, AKeyEndsTheWaitOfALongSound) {
     EXPECT_FALSE(d.machine().soundplaying);
 }
 
+TEST(MainWindowKeysSpeech, AKeyEndsAWaitForTheKeyBuffer) {
+    // The screen-full pause's wait: a released letter ends it.
+    DesktopSetup setup;
+    std::string taken;
+    setup.program = [&](Machine& m) {
+        m.host.waitUntil([&m] { return !m.keybuffer.empty(); });
+        taken = m.takekeys();
+    };
+    LoggedDesktop logged(std::move(setup));
+    Desktop& d = logged.d;
+    d.steps.when([&] { return d.form1->running(); },
+                 [&] { KeyTyper(d.form1->windowHandle()).type("g"); });
+    d.form1->Startsubmenu.trigger();
+    EXPECT_EQ(taken, "g");
+}
+
 TEST(MainWindowKeysSpeech, AReleaseThatAnotherWindowBeganDeliversNothing) {
     // A key still held when the input dialog closes is released on the main
     // window; it was not typed there.
@@ -323,7 +339,7 @@ struct TablesCase {
     std::vector<const char*> files;  // of the run folder, copied beside the program
     int language;
     std::vector<std::string> messages;
-    bool braille;  // the Braille table was read
+    bool braille;       // the Braille table was read
     const char* space;  // the keyboard map's name of " "; nullptr: no map read
 };
 
