@@ -6,12 +6,31 @@
 
 #include "app/mainwindow.h"
 #include "input/inputdialog.h"
+#include "l10n/aboutbox.h"
+#include "l10n/environmentdialog.h"
+#include "l10n/soundsdialog.h"
 #include "platform/qthost.h"
 #include "platform/terminationsignals.h"
+#include "review/virtualscreen.h"
+#include "speech/voicedialog.h"
+
+namespace {
+
+// The key handlers of a window open the virtual screen through this hook;
+// a window without it yet is left as it is.
+template <class Window>
+void wirevirtualscreen(Window& window, ulvora::TForm6& screen) {
+    if constexpr (requires { window.showvirtualscreen = [] {}; }) {
+        window.showvirtualscreen = [&screen] { screen.showvirtualscreen(); };
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace ulvora;
     QtApplication application(argc, argv);
+    QApplication::setWindowIcon(programicon());
     QtHost host;
     // Installed first: start-up may already wait in a message box. Until the
     // main window exists there is nothing to save.
@@ -25,9 +44,31 @@ int main(int argc, char** argv) {
     TForm1 Form1(host, std::move(options));
     mainwindow = &Form1;
     TForm2 Form2(Form1.machine, Form1.keyboard, &Form1);
-    // The environment, voice, sounds, virtual screen and About dialogs are
-    // created here, in this order, as their work lands.
+    TForm3 Form3(Form1.machine, Form1.settingspath(), &Form1);
+    TForm4 Form4(Form1.machine, Form1.speaker, Form1.settingspath(), &Form1);
+    TForm5 Form5(Form1.machine, &Form1);
+    TForm6 Form6(
+        Form1.machine, [&Form1] { return Form1.speaker.voiceready; }, &Form1);
+    TAboutbox Aboutbox(Form1.machine, &Form1);
+
     host.asklinein = [d = &Form2](std::string& line) { return d->ask(line); };
+    Form1.environmentdialog = &Form3;
+    Form1.soundsdialog = &Form5;
+    Form1.aboutbox = &Aboutbox;
+    Form1.readvoicesettings = [d = &Form4] { d->readvoicesettings(); };
+    Form1.writevoicesettings = [d = &Form4] { d->writevoicesettings(); };
+    Form1.showvoicedialog = [d = &Form4, w = &Form1] { d->VoicesubmenuClick(*w); };
+    // Turning speech on in the sounds dialog goes through the voice dialog
+    // (list the voices, select, save); without a voice engine it cannot.
+    Form5.turnvoiceon = [&Form1, &Form4] {
+        if (!Form1.speaker.ttsenum) return false;
+        Form4.enumvoices();
+        Form1.speaker.selectvoice();
+        Form4.writevoicesettings();
+        return true;
+    };
+    wirevirtualscreen(Form1, Form6);
+    wirevirtualscreen(Form2, Form6);
     Form1.show();
     return QApplication::exec();
 }

@@ -20,10 +20,15 @@
 #include "input/brailletable.h"
 #include "input/keymap.h"
 #include "input/qtkeys.h"
+#include "l10n/aboutbox.h"
 #include "l10n/cp1250.h"
+#include "l10n/environmentdialog.h"
+#include "l10n/soundsdialog.h"
+#include "platform/accessiblenames.h"
 #include "platform/banksounddevice.h"
 #include "platform/espeakengine.h"
 #include "platform/qthost.h"
+#include "platform/speechdvoice.h"
 #include "program/ulvprog.h"
 
 namespace ulvora {
@@ -115,7 +120,7 @@ TForm1::TForm1(QtHost& host, TForm1Options options)
           },
           [this]() -> std::unique_ptr<SpeechVoice> {
               if (options_.createvoice5) return options_.createvoice5(host_);
-              return nullptr;  // MERGE-SPEECHD
+              return std::make_unique<SpeechDispatcherVoice>(host_);
           }),
       host_(host),
       options_(std::move(options)),
@@ -160,6 +165,7 @@ TForm1::TForm1(QtHost& host, TForm1Options options)
     resize(
         metrics.horizontalAdvance(QString(kScreenColumns, QChar('M'))) + margins + scrollbar,
         metrics.lineSpacing() * kScreenRows + margins + scrollbar + menuBar()->sizeHint().height());
+    nameaccessibly(*this);
 }
 
 TForm1::~TForm1() {
@@ -200,7 +206,7 @@ void TForm1::buildmenu() {
 
 void TForm1::FormCreate() {
     // 1. The language: every string from here on is of this language.
-    SettingsFile settings(settingsPathFor(options_.executable));
+    SettingsFile settings(settingspath());
     machine.languagebase = readlanguage(settings);
 
     // 2. The title: the program's file name without its extension.
@@ -269,7 +275,7 @@ void TForm1::loadkeyboardtables() {
 
 void TForm1::loadthesettings() {
     const bool ttsenumexists = speaker.ttsenum != nullptr;
-    SettingsFile settings(settingsPathFor(options_.executable));
+    SettingsFile settings(settingspath());
     try {
         const StartupSettings loaded = loadsettings(settings, ttsenumexists);
         machine.voiceallowed = loaded.voiceallowed;
@@ -460,11 +466,27 @@ void TForm1::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
 }
 
-// The dialogs of these items come with their own work; until then the items
-// carry their captions and shortcuts and do nothing.
-void TForm1::soundssubmenuClick() {}
-void TForm1::environmentsubmenuClick() {}
-void TForm1::aboutsubmenuClick() {}
+std::filesystem::path TForm1::settingspath() const {
+    return settingsPathFor(options_.executable);
+}
+
+void TForm1::soundssubmenuClick() {
+    if (soundsdialog == nullptr || !soundsdialog->soundssubmenuClick()) return;
+    Voicesubmenu.setEnabled(machine.voiceallowed);
+    SettingsFile settings(settingspath());
+    savesettings(settings, machine.voiceallowed, machine.ulvorasounds, machine.sndvolume,
+                 braillekeys);
+}
+
+void TForm1::environmentsubmenuClick() {
+    if (environmentdialog != nullptr) environmentdialog->environmentsubmenuClick();
+}
+
+void TForm1::aboutsubmenuClick() {
+    if (aboutbox == nullptr) return;
+    aboutbox->exec();
+    activateWindow();
+}
 
 void TForm1::VoicesubmenuClick() {
     if (showvoicedialog) showvoicedialog();
@@ -476,7 +498,7 @@ void TForm1::usesapi5submenuClick() {
     speaker.sapi5inuse = on;
     speaker.voiceready = on;
     Voicesubmenu.setEnabled(!on);
-    SettingsFile settings(settingsPathFor(options_.executable));
+    SettingsFile settings(settingspath());
     writesapi5(settings, on);
     // Heard confirmation: rising when the system voice is on, falling when off.
     const double first = on ? 400 : 600;

@@ -26,6 +26,9 @@ namespace ulvora {
 
 class QtHost;
 class Mixer;
+class TForm3;
+class TForm5;
+class TAboutbox;
 
 // What opening the sound output and its wave bank gave (start-up).
 struct OpenedSounds {
@@ -90,6 +93,12 @@ class TForm1 : public QMainWindow {
     std::function<void()> showvoicedialog;  // the Voice item's dialog
 
     bool running() const { return running_; }
+    std::filesystem::path settingspath() const;
+
+    // The settings dialogs of the menu, created after this window.
+    TForm3* environmentdialog = nullptr;
+    TForm5* soundsdialog = nullptr;
+    TAboutbox* aboutbox = nullptr;
 
     // --- Handlers -------------------------------------------------------
     void StartsubmenuClick();

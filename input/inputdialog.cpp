@@ -9,6 +9,7 @@
 
 #include "input/qtkeys.h"
 #include "l10n/cp1250.h"
+#include "platform/accessiblenames.h"
 #include "platform/qttext.h"
 
 namespace ulvora {
@@ -48,6 +49,7 @@ TForm2::TForm2(Machine& machine, Keyboard& keyboard, QWidget* parent)
     connect(&Enterbitbtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(&exitprogrambtn, &QPushButton::clicked, this, &TForm2::exitprogrambtnClick);
     FormCreate();
+    nameaccessibly(*this);
 }
 
 TForm2::~TForm2() {

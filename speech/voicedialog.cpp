@@ -12,6 +12,7 @@
 
 #include "app/settings.h"
 #include "l10n/cp1250.h"
+#include "platform/accessiblenames.h"
 #include "platform/qttext.h"
 
 namespace ulvora {
@@ -61,6 +62,7 @@ TForm4::TForm4(Machine& machine, Speech& speech, std::filesystem::path settingsf
     buildlayout();
     speech_.onvoiceselected = [this] { takeengineranges(); };
     FormCreate();
+    nameaccessibly(*this);
 }
 
 TForm4::~TForm4() {

@@ -103,6 +103,10 @@ struct DesktopSetup {
     std::function<OpenedSounds(const std::filesystem::path&)> opensounds = silentsounds;
     // The voice engine; empty: the real one (espeak-ng).
     std::function<std::unique_ptr<ITTSEnum>(Host&, std::function<Mixer*()>)> createengine;
+    // The system voice; by default none, so that no test reaches the
+    // machine's own speech server.
+    std::function<std::unique_ptr<SpeechVoice>(Host&)> createvoice5 =
+        [](Host&) -> std::unique_ptr<SpeechVoice> { return nullptr; };
     // Runs before start-up: files of the folder, the settings file.
     std::function<void(const std::filesystem::path& folder, SettingsFile& settings)> prepare;
     // The Braille table and the keyboard maps of the run folder are copied
@@ -141,6 +145,7 @@ class Desktop {
         options.program = std::move(setup.program);
         options.opensounds = std::move(setup.opensounds);
         options.createengine = std::move(setup.createengine);
+        options.createvoice5 = std::move(setup.createvoice5);
         form1 = std::make_unique<TForm1>(host, std::move(options));
         form2 = std::make_unique<TForm2>(form1->machine, form1->keyboard, form1.get());
         host.asklinein = [d = form2.get()](std::string& line) { return d->ask(line); };

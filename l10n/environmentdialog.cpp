@@ -1,0 +1,109 @@
+#include "l10n/environmentdialog.h"
+
+#include <utility>
+
+#include "app/settings.h"
+#include "app/settingsfile.h"
+#include "l10n/strings.h"
+#include "platform/accessiblenames.h"
+#include "platform/qttext.h"
+
+namespace ulvora {
+
+TForm3::TForm3(Machine& machine, std::filesystem::path settingspath, QWidget* parent)
+    : QDialog(parent), machine_(machine), settingspath_(std::move(settingspath)) {
+    languagergroup.setObjectName("languagergroup");
+    okbitbtn.setObjectName("okbitbtn");
+    cancelbitbtn.setObjectName("cancelbitbtn");
+
+    languagergroup.setLayout(&itemslayout_);
+    okbitbtn.setDefault(true);
+    buttons_.addStretch();
+    buttons_.addWidget(&okbitbtn);
+    buttons_.addWidget(&cancelbitbtn);
+    layout_.addWidget(&languagergroup);
+    layout_.addLayout(&buttons_);
+    setLayout(&layout_);
+    setModal(true);
+
+    connect(&okbitbtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(&cancelbitbtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(&choice_, &QButtonGroup::idClicked, this, [this] { languagergroupClick(); });
+    FormCreate();
+}
+
+void TForm3::FormCreate() {
+    for (const Language& language : TResourceLocalizer::getlanguages()) {
+        auto item = std::make_unique<QRadioButton>(qtext(language.name), &languagergroup);
+        item->setObjectName("languageitem" + QString::number(language.base));
+        itemslayout_.addWidget(item.get());
+        choice_.addButton(item.get(), static_cast<int>(languageitems.size()));
+        languageitems.push_back(std::move(item));
+        languagebases.push_back(language.base);
+    }
+    setitemindex(0);
+    machine_.languagebase = readlanguage(SettingsFile(settingspath_));
+    setcaptions();
+    // The radio buttons come first in the tab order, then OK and Cancel.
+    if (!languageitems.empty()) {
+        setTabOrder(languageitems.back().get(), &okbitbtn);
+        setTabOrder(&okbitbtn, &cancelbitbtn);
+    }
+}
+
+void TForm3::setcaptions() {
+    setWindowTitle(qtext(machine_.getstring(10)));
+    languagergroup.setTitle(qtext(machine_.getstring(9)));
+    okbitbtn.setText(qtext(machine_.getstring(7)));
+    cancelbitbtn.setText(qtext(machine_.getstring(8)));
+    nameaccessibly(*this);
+}
+
+int TForm3::itemindex() const {
+    return choice_.checkedId();
+}
+
+void TForm3::setitemindex(int index) {
+    const int count = static_cast<int>(languageitems.size());
+    if (index >= count) index = count - 1;
+    if (index >= 0) {
+        languageitems[static_cast<std::size_t>(index)]->setChecked(true);
+        return;
+    }
+    // No language chosen: the group lets go of its choice only while it is
+    // not exclusive.
+    choice_.setExclusive(false);
+    for (const auto& item : languageitems) item->setChecked(false);
+    choice_.setExclusive(true);
+}
+
+void TForm3::languagergroupClick() {
+    const int index = itemindex();
+    if (index < 0) return;
+    machine_.languagebase = languagebases[static_cast<std::size_t>(index)];
+    setcaptions();
+}
+
+void TForm3::environmentsubmenuClick() {
+    const int languagebase = machine_.languagebase;
+    setitemindex(languagebase / 1000 - 1);
+    const int remembered = itemindex();
+
+    const int focused = remembered < 0 ? 0 : remembered;
+    if (!languageitems.empty()) languageitems[static_cast<std::size_t>(focused)]->setFocus();
+    const bool confirmed = exec() == QDialog::Accepted;
+    if (QWidget* owner = parentWidget()) owner->activateWindow();
+
+    if (!confirmed) {
+        // A language only tried out in the dialog is not kept: later messages
+        // and spoken words stay in the language the settings hold.
+        machine_.languagebase = languagebase;
+        setcaptions();
+        return;
+    }
+    SettingsFile settings(settingspath_);
+    writelanguage(settings, machine_.languagebase);
+    if (itemindex() != remembered) machine_.host.showMessage(machine_.getstring(6));
+}
+
+}  // namespace ulvora

@@ -1,0 +1,61 @@
+// The environment dialog: the language of the interface. Its captions follow
+// the language chosen in it at once; the rest of the program takes a new
+// language at the next start.
+#pragma once
+
+#include <QButtonGroup>
+#include <QDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "runtime/machine.h"
+
+namespace ulvora {
+
+class TForm3 : public QDialog {
+    Q_OBJECT
+
+  public:
+    // `settingspath`: the settings file the language is read from and
+    // written to.
+    TForm3(Machine& machine, std::filesystem::path settingspath, QWidget* parent = nullptr);
+
+    // --- Components, in tab order ---------------------------------------
+    QGroupBox languagergroup;  // one radio button per language, in list order
+    QPushButton okbitbtn;      // default button
+    QPushButton cancelbitbtn;  // Escape
+
+    // The radio buttons of languagergroup and the base each carries.
+    std::vector<std::unique_ptr<QRadioButton>> languageitems;
+    std::vector<int> languagebases;
+
+    // The chosen item, -1 when none is.
+    int itemindex() const;
+    void setitemindex(int index);
+
+    // A radio button chosen by the user.
+    void languagergroupClick();
+
+    // The Environment menu item: shows the dialog for the current language,
+    // and after OK writes the language and says when it takes effect.
+    void environmentsubmenuClick();
+
+  private:
+    void FormCreate();
+    void setcaptions();
+
+    Machine& machine_;
+    std::filesystem::path settingspath_;
+    QButtonGroup choice_;
+    QVBoxLayout layout_;
+    QVBoxLayout itemslayout_;
+    QHBoxLayout buttons_;
+};
+
+}  // namespace ulvora

@@ -1,0 +1,100 @@
+#include "l10n/soundsdialog.h"
+
+#include "platform/accessiblenames.h"
+#include "platform/qttext.h"
+
+namespace ulvora {
+namespace {
+
+constexpr double kTestNote = 1000;
+constexpr double kTestDuration = 100;  // ms
+constexpr double kTestOctave = 1;
+
+}  // namespace
+
+TForm5::TForm5(Machine& machine, QWidget* parent)
+    : QDialog(parent), sndvoltrackbar(Qt::Horizontal), machine_(machine) {
+    voicecheckbox.setObjectName("voicecheckbox");
+    ulvorasoundschk.setObjectName("ulvorasoundschk");
+    sndvoltrackbar.setObjectName("sndvoltrackbar");
+    okbitbtn.setObjectName("okbitbtn");
+    cancelbitbtn.setObjectName("cancelbitbtn");
+    sndvolstatic.setObjectName("sndvolstatic");
+
+    sndvoltrackbar.setRange(0, 100);
+    sndvoltrackbar.setPageStep(10);
+    sndvoltrackbar.setTickPosition(QSlider::TicksBelow);
+    sndvoltrackbar.setTickInterval(10);
+    sndvolstatic.setBuddy(&sndvoltrackbar);
+    okbitbtn.setDefault(true);
+
+    layout_.addWidget(&voicecheckbox);
+    layout_.addWidget(&ulvorasoundschk);
+    layout_.addWidget(&sndvolstatic);
+    layout_.addWidget(&sndvoltrackbar);
+    buttons_.addStretch();
+    buttons_.addWidget(&okbitbtn);
+    buttons_.addWidget(&cancelbitbtn);
+    layout_.addLayout(&buttons_);
+    setLayout(&layout_);
+    setTabOrder(&voicecheckbox, &ulvorasoundschk);
+    setTabOrder(&ulvorasoundschk, &sndvoltrackbar);
+    setTabOrder(&sndvoltrackbar, &okbitbtn);
+    setTabOrder(&okbitbtn, &cancelbitbtn);
+    setModal(true);
+
+    connect(&okbitbtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(&cancelbitbtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(&sndvoltrackbar, &QSlider::valueChanged, this, &TForm5::sndvoltrackbarChange);
+    connect(&ulvorasoundschk, &QCheckBox::toggled, this, [this] { ulvorasoundschkClick(); });
+    FormCreate();
+}
+
+void TForm5::FormCreate() {
+    setWindowTitle(qtext(machine_.getstring(21)));
+    voicecheckbox.setText(qtext(machine_.getstring(22)));
+    ulvorasoundschk.setText(qtext(machine_.getstring(39)));
+    sndvolstatic.setText(qtext(machine_.getstring(28)));
+    okbitbtn.setText(qtext(machine_.getstring(7)));
+    cancelbitbtn.setText(qtext(machine_.getstring(8)));
+    nameaccessibly(*this);
+}
+
+void TForm5::sndvoltrackbarChange(int position) {
+    machine_.sndvolume = volumefor(position);
+    // Only the user, moving the slider in the open dialog, hears the tone.
+    if (isActiveWindow()) machine_.sound({kTestNote}, kTestDuration, kTestOctave);
+}
+
+void TForm5::ulvorasoundschkClick() {
+    sndvoltrackbar.setEnabled(ulvorasoundschk.isChecked());
+}
+
+bool TForm5::soundssubmenuClick() {
+    voicecheckbox.setChecked(machine_.voiceallowed);
+    ulvorasoundschk.setChecked(machine_.ulvorasounds);
+    sndvoltrackbar.setValue(positionfor(machine_.sndvolume));
+    sndvoltrackbar.setEnabled(machine_.ulvorasounds);
+    const int remembered = machine_.sndvolume;
+
+    voicecheckbox.setFocus();
+    const bool confirmed = exec() == QDialog::Accepted;
+    if (QWidget* owner = parentWidget()) owner->activateWindow();
+    if (!confirmed) {
+        machine_.sndvolume = remembered;
+        return false;
+    }
+
+    if (voicecheckbox.isChecked() && !machine_.voiceallowed) {
+        const bool turnedon = turnvoiceon && turnvoiceon();
+        if (!turnedon) {
+            voicecheckbox.setChecked(false);
+            machine_.host.showMessage(machine_.getstring(40));
+        }
+    }
+    machine_.voiceallowed = voicecheckbox.isChecked();
+    machine_.ulvorasounds = ulvorasoundschk.isChecked();
+    return true;
+}
+
+}  // namespace ulvora

@@ -1,0 +1,58 @@
+// The sounds dialog: speech output on or off, the machine's sounds on or off
+// and the volume of all sounds, with a test tone while the slider moves.
+#pragma once
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <functional>
+
+#include "runtime/machine.h"
+
+namespace ulvora {
+
+class TForm5 : public QDialog {
+    Q_OBJECT
+
+  public:
+    explicit TForm5(Machine& machine, QWidget* parent = nullptr);
+
+    // --- Components, in tab order ---------------------------------------
+    QCheckBox voicecheckbox;    // speech output allowed
+    QCheckBox ulvorasoundschk;  // the machine's sounds are played
+    QSlider sndvoltrackbar;     // 0..100, enabled only with the sounds on
+    QPushButton okbitbtn;       // default button
+    QPushButton cancelbitbtn;   // Escape
+    QLabel sndvolstatic;        // not a tab stop; its accelerator leads to the slider
+
+    // Turns speech on when the user allows it: lists the voices, makes the
+    // highlighted one speak and saves it. False when there is no voice engine
+    // to turn on. Unset counts as no engine.
+    std::function<bool()> turnvoiceon;
+
+    // Slider position p stands for p x 100 - 10000 hundredths of a decibel.
+    static int positionfor(int sndvolume) { return (sndvolume + 10000) / 100; }
+    static int volumefor(int position) { return position * 100 - 10000; }
+
+    void sndvoltrackbarChange(int position);
+    void ulvorasoundschkClick();
+
+    // The Sounds menu item's dialog: filled from the current values and shown.
+    // After OK, speech, sounds and volume are applied and true is returned
+    // (saving them is the menu item's); after Cancel the volume is restored.
+    bool soundssubmenuClick();
+
+  private:
+    void FormCreate();
+
+    Machine& machine_;
+    QVBoxLayout layout_;
+    QHBoxLayout buttons_;
+};
+
+}  // namespace ulvora

@@ -1,0 +1,272 @@
+#include "review/virtualscreen.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
+#include <utility>
+
+#include "platform/accessiblenames.h"
+#include "platform/qttext.h"
+
+namespace ulvora {
+namespace {
+
+constexpr std::size_t kDisablingByte = 50730;
+constexpr char kCarriageReturn = '\r';
+constexpr int kEdgeClick = 16;
+
+// Where the caret is: its paragraph (a screen row) and the displayed line
+// of that paragraph it stands in.
+struct CaretPlace {
+    QTextBlock block;
+    QTextLine line;
+    int lineindex = 0;  // among all displayed lines, from 0
+    int column = 0;     // within the displayed line, from 0
+};
+
+// The view lays out only what it has shown; a paragraph it has not reached
+// yet is laid out here, at the view's width, so its lines can be counted.
+const QTextLayout& laidout(const QTextDocument& document, const QTextBlock& block) {
+    document.documentLayout()->blockBoundingRect(block);
+    return *block.layout();
+}
+
+int displayedlines(const QTextDocument& document, const QTextBlock& block) {
+    const int lines = laidout(document, block).lineCount();
+    return lines < 1 ? 1 : lines;
+}
+
+CaretPlace caretplace(const QPlainTextEdit& memo) {
+    const QTextDocument& document = *memo.document();
+    const QTextCursor caret = memo.textCursor();
+    CaretPlace place;
+    place.block = caret.block();
+    for (QTextBlock b = document.firstBlock(); b.isValid() && b != place.block; b = b.next())
+        place.lineindex += displayedlines(document, b);
+    const int inblock = caret.positionInBlock();
+    place.line = laidout(document, place.block).lineForTextPosition(inblock);
+    if (place.line.isValid()) {
+        place.lineindex += place.line.lineNumber();
+        place.column = inblock - place.line.textStart();
+    } else {
+        place.column = inblock;
+    }
+    return place;
+}
+
+// The machine's character at a position of the text: a paragraph ends in a
+// carriage return, as the rows of the copied screen do.
+std::string machinechar(QChar c) {
+    if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+        return std::string(1, kCarriageReturn);
+    return machinetext(QString(c));
+}
+
+bool isworddelimiter(QChar c) {
+    return c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == QChar(' ') ||
+           c == QChar(',') || c == QChar('\r');
+}
+
+}  // namespace
+
+TForm6::TForm6(Machine& machine, std::function<bool()> voiceready, QWidget* parent)
+    : QDialog(parent), machine_(machine), voiceready_(std::move(voiceready)) {
+    virtualscrmemo.setObjectName("virtualscrmemo");
+    closebitbtn.setObjectName("closebitbtn");
+
+    virtualscrmemo.setReadOnly(true);
+    virtualscrmemo.setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    virtualscrmemo.setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Read-only, yet the caret moves under the keys that read.
+    virtualscrmemo.setTextInteractionFlags(Qt::TextSelectableByKeyboard |
+                                           Qt::TextSelectableByMouse);
+    virtualscrmemo.setTabChangesFocus(true);
+    virtualscrmemo.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    virtualscrmemo.installEventFilter(this);
+
+    closebitbtn.setDefault(true);
+    closebitbtn.setFocusPolicy(Qt::ClickFocus);
+    connect(&closebitbtn, &QPushButton::clicked, this, &QDialog::reject);
+
+    buttons_.addStretch();
+    buttons_.addWidget(&closebitbtn);
+    layout_.addWidget(&virtualscrmemo);
+    layout_.addLayout(&buttons_);
+    setLayout(&layout_);
+    setModal(true);
+
+    // Room at first for a whole row of the screen and half its rows; a user
+    // with a large font may make it narrower, and the rows then wrap.
+    const QFontMetrics metrics(virtualscrmemo.font());
+    const int margins = 2 * (virtualscrmemo.frameWidth() +
+                             static_cast<int>(virtualscrmemo.document()->documentMargin()));
+    const QMargins around = layout_.contentsMargins();
+    resize(metrics.horizontalAdvance(QString(kScreenColumns + 1, QChar('M'))) + margins +
+               virtualscrmemo.verticalScrollBar()->sizeHint().width() + around.left() +
+               around.right(),
+           metrics.lineSpacing() * kScreenRows / 2 + margins + closebitbtn.sizeHint().height() +
+               layout_.spacing() + around.top() + around.bottom());
+
+    FormCreate();
+}
+
+TForm6::~TForm6() {
+    virtualscrmemo.removeEventFilter(this);
+}
+
+void TForm6::FormCreate() {
+    setWindowTitle(qtext(machine_.getstring(26)));
+    closebitbtn.setText(qtext(machine_.getstring(17)));
+    nameaccessibly(*this);
+}
+
+void TForm6::screentones() {
+    machine_.sound({300, 450}, 100, 5);
+}
+
+void TForm6::showvirtualscreen() {
+    if (machine_.ramimage[kDisablingByte] == 1) return;
+    machine_.keybuffer.clear();
+
+    // Each row followed by a line end, as the machine's screen is copied: the
+    // line after the last row is empty.
+    QString copy;
+    for (const std::string& row : machine_.printmemo) copy += qtext(row) + QChar('\n');
+    virtualscrmemo.setPlainText(copy);
+    virtualscrmemo.moveCursor(QTextCursor::Start);
+    virtualscrmemo.setFocus();
+
+    screentones();
+    machine_.speech.speaknowait(machine_.getstring(26));
+
+    // The window the keys came from takes them again once the dialog has
+    // closed: the program's wait, or the line being typed, goes on there.
+    const QPointer<QWidget> previouswindow = QApplication::activeWindow();
+    const QPointer<QWidget> previousfocus = QApplication::focusWidget();
+    exec();
+    if (previouswindow) previouswindow->activateWindow();
+    if (previousfocus) previousfocus->setFocus();
+
+    // Every way of closing gives the same result, and the same farewell.
+    screentones();
+    machine_.speech.speakandwait(machine_.getstring(30));
+}
+
+bool TForm6::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &virtualscrmemo) {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            virtualscrmemoKeyDown(key);
+            if (key->key() == Qt::Key_Escape) return true;
+        } else if (event->type() == QEvent::KeyRelease) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            // A held key repeats as release and press pairs on some
+            // systems: only the real release reads.
+            if (!key->isAutoRepeat()) virtualscrmemoKeyUp(key);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TForm6::virtualscrmemoKeyDown(QKeyEvent* event) {
+    if (voiceready_()) {
+        machine_.speech.stopspeech();
+        if (event->key() == Qt::Key_F2) speakposition();
+    }
+    if (event->key() == Qt::Key_Escape) reject();
+}
+
+void TForm6::virtualscrmemoKeyUp(QKeyEvent* event) {
+    if (!voiceready_()) return;
+    switch (event->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            readline();
+            break;
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            readatcaret((event->modifiers() & Qt::ControlModifier) != 0,
+                        event->key() == Qt::Key_Left || event->key() == Qt::Key_Right);
+            break;
+        default:
+            break;
+    }
+}
+
+void TForm6::passedge(bool atedge) {
+    if (!atedge) {
+        screenedge = false;
+        return;
+    }
+    if (screenedge) {
+        machine_.click(kEdgeClick);
+    } else {
+        screenedge = true;
+    }
+}
+
+void TForm6::readline() {
+    const int line = caretline();
+    passedge(line == 0 || line >= linecount());
+    const QString text = caretlinetext();
+    machine_.speech.speakandwait(text.isEmpty() ? machine_.getstring(29) : machinetext(text));
+}
+
+void TForm6::readatcaret(bool ctrl, bool wordkey) {
+    const QTextDocument& document = *virtualscrmemo.document();
+    const int end = document.characterCount() - 1;  // the document's own last separator
+    const int position = virtualscrmemo.textCursor().position();
+    passedge(position == 0 || position >= end);
+    if (end <= 0) return;
+    if (ctrl) {
+        // Ctrl with Home or End says nothing.
+        if (!wordkey) return;
+        QString word;
+        for (int at = position; at < end && !isworddelimiter(document.characterAt(at)); ++at)
+            word += document.characterAt(at);
+        if (!word.isEmpty()) machine_.speech.speakandwait(machinetext(word));
+        return;
+    }
+    if (position < end) machine_.speech.speakkey(machinechar(document.characterAt(position)));
+}
+
+void TForm6::speakposition() {
+    const std::string text = machine_.getstring(31) + " " + std::to_string(caretline() + 1) + ", " +
+                             machine_.getstring(32) + " " + std::to_string(caretcolumn() + 1);
+    machine_.speech.speakandwait(text);
+}
+
+int TForm6::caretline() const {
+    return caretplace(virtualscrmemo).lineindex;
+}
+
+int TForm6::caretcolumn() const {
+    return caretplace(virtualscrmemo).column;
+}
+
+int TForm6::linecount() const {
+    const QTextDocument& document = *virtualscrmemo.document();
+    int lines = 0;
+    for (QTextBlock b = document.firstBlock(); b.isValid(); b = b.next())
+        lines += displayedlines(document, b);
+    if (document.lastBlock().text().isEmpty()) --lines;
+    return lines;
+}
+
+QString TForm6::caretlinetext() const {
+    const CaretPlace place = caretplace(virtualscrmemo);
+    const QString paragraph = place.block.text();
+    if (!place.line.isValid()) return paragraph;
+    return paragraph.mid(place.line.textStart(), place.line.textLength());
+}
+
+}  // namespace ulvora

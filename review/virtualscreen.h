@@ -1,0 +1,69 @@
+// The virtual screen: a modal copy of the text screen in which the arrow keys
+// read lines, characters and words aloud and F2 tells the caret's line and
+// column. The main window and the input dialog open it with Up or Down,
+// usually inside a wait of the running program, which goes on where it was
+// once the dialog closes.
+#pragma once
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QString>
+#include <QVBoxLayout>
+#include <functional>
+
+#include "runtime/machine.h"
+
+namespace ulvora {
+
+class TForm6 : public QDialog {
+    Q_OBJECT
+
+  public:
+    // `voiceready` tells whether a speech engine is ready to speak now.
+    TForm6(Machine& machine, std::function<bool()> voiceready, QWidget* parent = nullptr);
+    ~TForm6() override;
+
+    // --- Components -----------------------------------------------------
+    // Read-only, wrapped at its width; its displayed lines are the lines
+    // that are read and counted. The only tab stop.
+    QPlainTextEdit virtualscrmemo;
+    QPushButton closebitbtn;  // default and cancel button, not a tab stop
+
+    // The caret has already been reported at an edge once. Kept from one
+    // opening to the next.
+    bool screenedge = false;
+
+    // Opens over a fresh copy of the screen and returns when closed; does
+    // nothing while byte 50730 of the memory image is 1.
+    void showvirtualscreen();
+
+    void virtualscrmemoKeyDown(QKeyEvent* event);
+    void virtualscrmemoKeyUp(QKeyEvent* event);
+
+    // --- The caret among the displayed lines ----------------------------
+    int caretline() const;    // from 0
+    int caretcolumn() const;  // from 0, within the caret's displayed line
+    // The displayed lines, leaving out a last line that is empty.
+    int linecount() const;
+    QString caretlinetext() const;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void FormCreate();
+    void speakposition();
+    void readline();
+    void readatcaret(bool ctrl, bool wordkey);
+    void passedge(bool atedge);
+    void screentones();
+
+    Machine& machine_;
+    std::function<bool()> voiceready_;
+    QVBoxLayout layout_;
+    QHBoxLayout buttons_;
+};
+
+}  // namespace ulvora

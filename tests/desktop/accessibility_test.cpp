@@ -1,0 +1,181 @@
+// What a screen reader or a Braille display finds in the program: every
+// window, dialog, control and menu item a user can reach has a name (its
+// caption without the accelerator mark) and a role, through Qt's
+// accessibility interface, the one the desktop's assistive tools query.
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "desktop/desktop.h"
+#include "l10n/aboutbox.h"
+#include "l10n/environmentdialog.h"
+#include "l10n/soundsdialog.h"
+#include "platform/accessiblenames.h"
+#include "review/virtualscreen.h"
+#include "speech/voicedialog.h"
+
+namespace ulvora::testing {
+namespace {
+
+// Every window of the program, as the program entry creates them.
+struct AllWindows {
+    explicit AllWindows(int language) : desktop(withlanguage(language)) {
+        TForm1& form1 = *desktop.form1;
+        form3 = std::make_unique<TForm3>(form1.machine, form1.settingspath(), &form1);
+        form4 =
+            std::make_unique<TForm4>(form1.machine, form1.speaker, form1.settingspath(), &form1);
+        form5 = std::make_unique<TForm5>(form1.machine, &form1);
+        form6 = std::make_unique<TForm6>(
+            form1.machine, [] { return true; }, &form1);
+        aboutbox = std::make_unique<TAboutbox>(form1.machine, &form1);
+    }
+    static DesktopSetup withlanguage(int language) {
+        DesktopSetup setup;
+        setup.language = language;
+        return setup;
+    }
+
+    Desktop desktop;
+    std::unique_ptr<TForm3> form3;
+    std::unique_ptr<TForm4> form4;
+    std::unique_ptr<TForm5> form5;
+    std::unique_ptr<TForm6> form6;
+    std::unique_ptr<TAboutbox> aboutbox;
+};
+
+bool hasloneampersand(QString name) {
+    return withoutaccelerator(name) != name.replace(QLatin1String("&&"), QLatin1String("&"));
+}
+
+std::string describe(const QObject& object) {
+    return std::string(object.metaObject()->className()) + " " + object.objectName().toStdString();
+}
+
+// A name a screen reader can say, and a role it understands.
+void expectannounced(QObject& object, const std::string& where) {
+    QAccessibleInterface* found = QAccessible::queryAccessibleInterface(&object);
+    ASSERT_NE(found, nullptr) << where;
+    const QString name = found->text(QAccessible::Name);
+    EXPECT_FALSE(name.trimmed().isEmpty()) << where << ": no name";
+    EXPECT_FALSE(hasloneampersand(name)) << where << ": " << name.toStdString();
+    EXPECT_NE(found->role(), QAccessible::NoRole) << where;
+    EXPECT_NE(found->role(), QAccessible::Client) << where << ": a bare client area";
+}
+
+// The items of a menu bar or menu: each named after its caption.
+int expectitems(QWidget& menu) {
+    QAccessibleInterface* found = QAccessible::queryAccessibleInterface(&menu);
+    EXPECT_NE(found, nullptr);
+    if (found == nullptr) return 0;
+    int items = 0;
+    for (int n = 0; n < found->childCount(); ++n) {
+        QAccessibleInterface* item = found->child(n);
+        if (item == nullptr || item->role() == QAccessible::Separator) continue;
+        const QString name = item->text(QAccessible::Name);
+        EXPECT_FALSE(name.trimmed().isEmpty()) << describe(menu) << " item " << n;
+        EXPECT_FALSE(name.contains('&')) << name.toStdString();
+        EXPECT_EQ(item->role(), QAccessible::MenuItem) << name.toStdString();
+        ++items;
+    }
+    return items;
+}
+
+class Accessibility : public ::testing::TestWithParam<int> {};
+
+TEST_P(Accessibility, EveryWindowControlAndMenuItemHasANameAndARole) {
+    AllWindows all(GetParam());
+    int windows = 0;
+    int controls = 0;
+    int menuitems = 0;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* menu = qobject_cast<QMenu*>(top)) {
+            // The menu bar's own popup for items that do not fit: its items
+            // are the menus', named there already.
+            if (qobject_cast<QMenuBar*>(menu->parent()) != nullptr) {
+                expectitems(*menu);
+                continue;
+            }
+            expectannounced(*menu, describe(*menu));
+            menuitems += expectitems(*menu);
+            continue;
+        }
+        if (qobject_cast<QDialog*>(top) == nullptr && qobject_cast<QMainWindow*>(top) == nullptr)
+            continue;
+        ++windows;
+        expectannounced(*top, describe(*top));
+        for (QWidget* widget : top->findChildren<QWidget*>()) {
+            if (widget->window() != top) continue;
+            if (auto* bar = qobject_cast<QMenuBar*>(widget)) {
+                menuitems += expectitems(*bar);
+                continue;
+            }
+            // Reachable: by Tab, by a click or by its accelerator.
+            if (widget->focusPolicy() == Qt::NoFocus) continue;
+            ++controls;
+            expectannounced(*widget, describe(*top) + " / " + describe(*widget));
+        }
+    }
+    EXPECT_GE(windows, 7) << "main window, input, environment, voice, sounds, screen, About";
+    EXPECT_GE(controls, 16);
+    EXPECT_EQ(menuitems, 3 + 8) << "three menus, eight items";
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, Accessibility, ::testing::Values(1000, 2000, 3000),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                             return std::to_string(param.param);
+                         });
+
+TEST(AccessibleNames, AreTheCaptionsOrTheLeadingLabelsWithoutTheAcceleratorMark) {
+    AllWindows all(2000);
+    const auto name = [](QWidget& widget) {
+        QAccessibleInterface* found = QAccessible::queryAccessibleInterface(&widget);
+        return found == nullptr ? std::string() : found->text(QAccessible::Name).toStdString();
+    };
+    TForm5& f5 = *all.form5;
+    EXPECT_EQ(name(f5), "Sounds settings");
+    EXPECT_EQ(name(f5.voicecheckbox), "Use the voice");
+    EXPECT_EQ(name(f5.ulvorasoundschk), "Ulvora sounds");
+    EXPECT_EQ(name(f5.sndvoltrackbar), "Sound volume") << "the label that leads to it";
+    EXPECT_EQ(name(f5.okbitbtn), "OK");
+    EXPECT_EQ(name(*all.form3->languageitems[2]), "Slovenčina");
+    EXPECT_EQ(name(all.form3->languagergroup), "Language");
+    EXPECT_EQ(name(all.form6->virtualscrmemo), "Screen");
+    EXPECT_EQ(name(all.form6->closebitbtn), "Close");
+    EXPECT_EQ(name(all.aboutbox->ProgramIcon), "Ulvora Basic Interpreter");
+    EXPECT_EQ(name(all.desktop.form2->inputedit), "Enter data");
+    EXPECT_EQ(name(all.desktop.form2->exitprogrambtn), "Exit program");
+    EXPECT_EQ(name(all.desktop.form1->printmemo), "game - Ulvora Basic Interpreter");
+}
+
+TEST(AccessibleNames, TheAcceleratorMark) {
+    const struct {
+        const char* caption;
+        const char* name;
+    } cases[] = {{"&Close", "Close"},
+                 {"Za&vřít", "Zavřít"},
+                 {"Salt && pepper", "Salt & pepper"},
+                 {"end&", "end"},
+                 {"", ""}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(withoutaccelerator(QString::fromUtf8(c.caption)).toStdString(), c.name);
+    }
+}
+
+TEST(AccessibleNames, ANameTheWindowChoseItselfIsKept) {
+    QDialog dialog;
+    dialog.setWindowTitle("&Dialog");
+    QPushButton button("&Press", &dialog);
+    QPushButton named("&Other", &dialog);
+    named.setAccessibleName("chosen");
+    nameaccessibly(dialog);
+    button.setText("&Again");
+    nameaccessibly(dialog);
+    EXPECT_EQ(dialog.accessibleName().toStdString(), "Dialog");
+    EXPECT_EQ(button.accessibleName().toStdString(), "Again") << "renewed with the caption";
+    EXPECT_EQ(named.accessibleName().toStdString(), "chosen");
+}
+
+}  // namespace
+}  // namespace ulvora::testing
