@@ -7,6 +7,7 @@
 
 #include "input/keymap.h"
 #include "input/keystate.h"
+#include "review/virtualscreen.h"
 
 namespace ulvora::testing {
 namespace {
@@ -387,6 +388,73 @@ TEST(MainWindowStartupKeyboard, WithoutATableTheSpaceChordStillTypesASpace) {
     EXPECT_EQ(d.machine().keybuffer, "");
     KeyTyper(d.form1->windowHandle()).type("space");
     EXPECT_EQ(d.machine().keybuffer, " ");
+}
+
+}  // namespace
+}  // namespace ulvora::testing
+
+namespace ulvora::testing {
+namespace {
+
+// --- With the virtual screen itself -----------------------------------------
+
+TEST(MainWindowKeysWithTheVirtualScreen, UpOpensItDuringARunAndTheWaitGoesOnAfter) {
+    DesktopSetup setup;
+    std::string taken;
+    setup.program = [&](Machine& m) {
+        m.keybuffer = "old";
+        m.takekeys();
+        m.host.waitUntil([&m] { return !m.keybuffer.empty(); });
+        taken = m.takekeys();
+    };
+    LoggedDesktop logged(std::move(setup));
+    Desktop& d = logged.d;
+    TForm6 screen(
+        d.machine(), [] { return false; }, d.form1.get());
+    d.form1->showvirtualscreen = [&screen] { screen.showvirtualscreen(); };
+    bool opened = false;
+    std::string bufferwhileopen = "not opened";
+    d.steps.when([&] { return d.form1->running(); },
+                 [&] {
+                     d.steps.when([&] { return screen.isVisible(); },
+                                  [&] {
+                                      opened = true;
+                                      bufferwhileopen = d.machine().keybuffer;
+                                      screen.closebitbtn.click();
+                                  });
+                     KeyTyper(d.form1->windowHandle()).type("+up");
+                     // Closed: the Up release and a letter go to the main window.
+                     d.form1->activateWindow();
+                     KeyTyper(d.form1->windowHandle()).type("-up g");
+                 });
+    d.form1->Startsubmenu.trigger();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(bufferwhileopen, "") << "the screen empties keybuffer";
+    EXPECT_EQ(taken, "g");
+}
+
+TEST(InputDialogKeysWithTheVirtualScreen, DownOpensItAndTheLineGoesOnAfter) {
+    LoggedDesktop logged;
+    Desktop& d = logged.d;
+    TForm6 screen(
+        d.machine(), [] { return false; }, d.form1.get());
+    d.form2->showvirtualscreen = [&screen] { screen.showvirtualscreen(); };
+    bool opened = false;
+    d.steps.when([&] { return d.form2->isVisible() && d.form2->isActiveWindow(); },
+                 [&] {
+                     d.steps.when([&] { return screen.isVisible(); },
+                                  [&] {
+                                      opened = true;
+                                      screen.closebitbtn.click();
+                                  });
+                     KeyTyper(d.form2->windowHandle()).type("a +down");
+                     d.form2->activateWindow();
+                     KeyTyper(d.form2->windowHandle()).type("-down b enter");
+                 });
+    std::string line;
+    EXPECT_TRUE(d.host.askLine(line));
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(line, "ab");
 }
 
 }  // namespace
