@@ -81,6 +81,16 @@ int main(int argc, char** argv) {
                                    std::filesystem::copy_options::overwrite_existing);
     }
 
+    // The keyboard files, as the program finds them beside it (a missing one
+    // would stop the start-up in a message box).
+    for (const char* name : {"czech.ebt", "czech.eky", "english.eky", "slovak.eky"}) {
+        const auto file = std::filesystem::path(ULVORA_RUN_DIR) / name;
+        if (std::filesystem::exists(file)) {
+            std::filesystem::copy_file(file, folder / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+    }
+
     std::string sound = "none (no sounds.dat)";
     QtHost host;
     TForm2* inputdialog = nullptr;
@@ -117,7 +127,7 @@ int main(int argc, char** argv) {
     };
 
     TForm1 form1(host, std::move(options));
-    TForm2 form2(form1.machine, &form1);
+    TForm2 form2(form1.machine, form1.keyboard, &form1);
     inputdialog = &form2;
     host.asklinein = [d = &form2](std::string& line) { return d->ask(line); };
     form1.show();
