@@ -83,7 +83,7 @@ class AudioDevice final : public AudioOutput {
     // Long enough that the notes, clicks and sentences that follow one
     // another keep the device open; short enough that every wait for the
     // user is quiet almost at once.
-    static constexpr std::chrono::milliseconds kIdleGrace{500};
+    static constexpr std::chrono::milliseconds kIdleGrace{1000};
 
     // Opens and starts the output (see above); throws AudioError when not
     // even the silent device opens.
