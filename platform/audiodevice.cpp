@@ -43,7 +43,8 @@ AudioDevice::AudioDevice(int rate, int bufferFrames, std::chrono::milliseconds i
     : mixer_(rate),
       bufferFrames_(bufferFrames),
       idleGrace_(idleGrace),
-      clock_(rate, 2LL * bufferFrames, std::int64_t{rate} / 10, std::chrono::steady_clock::now()) {
+      clock_(rate, std::int64_t{kClockLead} * bufferFrames, std::int64_t{rate} / 10,
+             std::chrono::steady_clock::now()) {
     std::string failure;
     if (!open(failure)) {
         // Debian's SDL does not fall back to its dummy driver by itself.
@@ -106,6 +107,7 @@ bool AudioDevice::openDevice(std::string& failure) {
     wanted.userdata = this;
     SDL_AudioSpec granted{};
     idleSeen_ = false;  // no callback runs until the device is unpaused
+    pulledSinceOpening_ = false;
     id_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &granted, 0);
     if (id_ == 0) {
         failure = SDL_GetError();
@@ -120,7 +122,14 @@ void AudioDevice::fill(void* self, std::uint8_t* stream, int length) {
     // float samples, suitably aligned.
     const std::span<float> stereo(reinterpret_cast<float*>(stream),
                                   static_cast<std::size_t>(length) / sizeof(float));
+    if (device.closing_) {
+        // Its last callback while it closes: a sound asked for now goes to
+        // the next device.
+        std::fill(stereo.begin(), stereo.end(), 0.0f);
+        return;
+    }
     const auto now = std::chrono::steady_clock::now();
+    device.pulledSinceOpening_ = true;
     std::int64_t clock = 0;
     {
         const std::lock_guard lock(device.clockMutex_);
@@ -172,6 +181,7 @@ void AudioDevice::keep() {
         if (openWanted_ && !open_) {
             lock.unlock();
             std::string failure;  // nothing to tell: the waits give up, the next sound tries again
+            closing_ = false;     // the closing device is paused: it calls back no more
             bool opened = openDevice(failure);
             if (!opened && closer_.joinable()) {
                 // Some drivers (the dummy one) have one device only.
@@ -189,7 +199,14 @@ void AudioDevice::keep() {
         closeWanted_ = false;
         // Something started since the audio thread asked: it stays open.
         if (openWanted_ || !mixer_.idle()) continue;
+        // From here on a start opens a new device, and the clock waits for it.
         open_ = false;
+        closing_ = true;
+        {
+            const std::lock_guard clockLock(clockMutex_);
+            clock_.stopped(std::chrono::steady_clock::now());
+        }
+        mixer_.restartLine();
         lock.unlock();
         // Paused, it never calls back again (this waits for a callback in
         // progress), so it cannot mix while a new device does.
@@ -197,15 +214,6 @@ void AudioDevice::keep() {
         if (closer_.joinable()) closer_.join();
         closer_ = std::thread([closing = id_] { SDL_CloseAudioDevice(closing); });
         lock.lock();
-        if (!mixer_.idle()) {
-            openWanted_ = true;  // a start came while it closed: open again at once
-            continue;
-        }
-        if (!openWanted_) {
-            const std::lock_guard clockLock(clockMutex_);
-            clock_.stopped(std::chrono::steady_clock::now());
-            mixer_.restartLine();
-        }
     }
 }
 
@@ -231,12 +239,14 @@ void AudioDevice::waitUntilPlayed(const OneShot& shot) {
     };
     const auto period = framesToTime(bufferFrames_);
     // The deadline moves with the device: from its last progress, the time
-    // the frames it still has to mix take, and two buffers more.
+    // the frames it still has to mix take, and kWaitSlack buffers more (a
+    // busy machine runs the audio thread a little late now and then).
     std::int64_t seen = mixer_.framesRendered();
     const auto asked = steady_clock::now();
     auto progressed = asked;
     for (;;) {
-        const auto deadline = progressed + framesToTime(shot.endFrame() - seen) + 2 * period;
+        const auto deadline =
+            progressed + framesToTime(shot.endFrame() - seen) + kWaitSlack * period;
         const auto now = steady_clock::now();
         if (mixer_.waitPlayed(shot, std::min(deadline, now + period))) return;
         const std::int64_t rendered = mixer_.framesRendered();
@@ -244,7 +254,7 @@ void AudioDevice::waitUntilPlayed(const OneShot& shot) {
         if (rendered != seen) {
             seen = rendered;
             progressed = later;
-        } else if (!isOpen() && later - asked < kOpeningAllowance) {
+        } else if ((!pulledSinceOpening_ || !isOpen()) && later - asked < kOpeningAllowance) {
             progressed = later;
         } else if (later >= deadline) {
             mixer_.stop(shot);

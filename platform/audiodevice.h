@@ -16,13 +16,14 @@
 // block on the sound server.
 //
 // Time. The mixer is told the time by a DeviceClock: real time, but never
-// more than two buffers past the device's last pull (a tenth of a second
-// while it opens), and standing still while the device is closed. So a sound asked for while the
-// server does not pull (a stream that has just been opened can wait up to two seconds for a
+// more than kClockLead buffers past the device's last pull (a tenth of a
+// second while it opens), and standing still while the device is closed. So a sound asked for while
+// the server does not pull (a stream that has just been opened can wait up to two seconds for a
 // PulseAudio null sink) is placed at the next frames the device will really
 // play, not where a wall clock says it should have been.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -84,6 +85,12 @@ class AudioDevice final : public AudioOutput {
     // another keep the device open; short enough that every wait for the
     // user is quiet almost at once.
     static constexpr std::chrono::milliseconds kIdleGrace{1000};
+    // Enough for a busy machine's late callbacks (a stop from the window
+    // timer then still finds a note's whole length played), little enough
+    // that a sound asked for while the server does not pull waits only a
+    // few buffers more. Below the mixer's kMaxLead.
+    static constexpr int kClockLead = 4;
+    static_assert(kClockLead < Mixer::kMaxLead);
 
     // Opens and starts the output (see above); throws AudioError when not
     // even the silent device opens.
@@ -96,11 +103,13 @@ class AudioDevice final : public AudioOutput {
     Mixer& mixer() override { return mixer_; }
     std::int64_t clock() override;
     // Ends when the wave has been mixed, or when the device has made no
-    // progress toward it for two buffers beyond what it still needed (a
-    // server that does not pull): the wave is then stopped. A device that is
+    // progress toward it for kWaitSlack buffers beyond what it still needed
+    // (a server that does not pull): the wave is then stopped. A device that is
     // opening again after a silence (SDL drains the one it closes for 20 ms
-    // first) is given up to kOpeningAllowance for that.
-    static constexpr std::chrono::milliseconds kOpeningAllowance{100};
+    // first, a busy machine starts its thread late) is given up to
+    // kOpeningAllowance to pull for the first time.
+    static constexpr std::chrono::milliseconds kOpeningAllowance{250};
+    static constexpr int kWaitSlack = 3;
     void waitUntilPlayed(const OneShot& shot) override;
     bool isSilent() const override { return silent_; }
     std::string silentReason() const override { return reason_; }
@@ -150,6 +159,8 @@ class AudioDevice final : public AudioOutput {
     // The audio thread's own: since when the mixer has had nothing to play.
     std::chrono::steady_clock::time_point idleSince_{};
     bool idleSeen_ = false;
+    std::atomic<bool> pulledSinceOpening_{false};
+    std::atomic<bool> closing_{false};
     // Closing waits for the server to drain (20 ms, and more when it does not
     // pull): it runs here, so that a sound asked for meanwhile opens a new
     // device at once.

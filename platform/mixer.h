@@ -120,7 +120,7 @@ class Mixer {
     // waves per frame.
     static constexpr int kMaxRateFactor = 8;
     // How many buffers past the mix a start may be placed (see above).
-    static constexpr int kMaxLead = 4;
+    static constexpr int kMaxLead = 5;
 
     struct Looped {
         std::shared_ptr<const Wave> wave;

@@ -47,6 +47,21 @@ class Tap {
         const std::lock_guard lock(mutex_);
         return leftOf(samples_);
     }
+    // The monitor sees a buffer just after the mixer has mixed it: waits
+    // (bounded, no time assertion) until it holds every frame mixed so far.
+    void catchUp(const Mixer& mixer) {
+        const std::int64_t mixed = mixer.framesRendered();
+        const auto giveUp = std::chrono::steady_clock::now() + 10s;
+        for (;;) {
+            {
+                const std::lock_guard lock(mutex_);
+                const auto frames = static_cast<std::int64_t>(samples_.size() / 2);
+                if (first_ + frames >= mixed) return;
+            }
+            if (std::chrono::steady_clock::now() > giveUp) return;
+            std::this_thread::sleep_for(1ms);
+        }
+    }
 
   private:
     std::mutex mutex_;
@@ -167,6 +182,7 @@ TEST_F(AudioDeviceTest, OneShotWaitEndsOnceTheSilentDeviceHasPlayedTheWave) {
     BankSoundDevice device(*WaveBank::load(kBank), std::move(output));
 
     device.playOnceAndWait("click1", 0);
+    tap.catchUp(audio.mixer());
 
     const auto& click = device.wavelist().find("click1")->samples;
     const auto left = tap.left();
@@ -188,6 +204,7 @@ TEST_F(AudioDeviceTest, ClosesWhenIdleAndOpensAgainForTheNextSoundOrStream) {
     ASSERT_TRUE(becomes(audio, false));
 
     device.playOnceAndWait("click1", 0);
+    tap.catchUp(audio.mixer());
     EXPECT_EQ(audio.timesOpened(), 2);
     const auto& click = device.wavelist().find("click1")->samples;
     const auto left = tap.left();
