@@ -4,12 +4,12 @@
 // for comparison. The windows are the program's own, with the sound output
 // opened as the program opens it.
 //
-// With --pulse it starts a private PulseAudio server with a null sink (real
-// time, no sound card), plays through it, and measures the server's processor
-// use over the same windows.
+// It starts a private PulseAudio server with a null sink (real time, no sound
+// card), plays through it, and measures the server's processor use over the
+// same windows; with --default-output it plays through whatever SDL opens.
 //
 // Qt's platform is taken from QT_QPA_PLATFORM (offscreen when unset); run it
-// on X, for example: xvfb-run -a env QT_QPA_PLATFORM=xcb ./desktop_wait_bench --pulse
+// on X, for example: xvfb-run -a env QT_QPA_PLATFORM=xcb ./desktop_wait_bench
 #include <unistd.h>
 
 #include <QApplication>
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QtApplication application(argc, argv);
     std::unique_ptr<ulvora::testing::PrivatePulse> pulse;
-    if (argc > 1 && std::string(argv[1]) == "--pulse") {
+    if (argc < 2 || std::string(argv[1]) != "--default-output") {
         pulse = std::make_unique<ulvora::testing::PrivatePulse>();
         pulse->useForSdl();
         server = pulse->pid();
