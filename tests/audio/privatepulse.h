@@ -5,6 +5,7 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,6 +40,8 @@ class PrivatePulse {
         pid_ = fork();
         if (pid_ < 0) throw std::runtime_error("cannot start pulseaudio");
         if (pid_ == 0) {
+            // Ended with whoever started it, should that end without unwinding.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             putenv(const_cast<char*>(home.c_str()));
             putenv(const_cast<char*>(runtime.c_str()));
             unsetenv("PULSE_SERVER");
