@@ -16,12 +16,6 @@ namespace {
 namespace text = program::text;
 using ::testing::HasSubstr;
 
-std::string line(std::string_view text) {
-    return std::string(text) + "\n";
-}
-
-const std::string kPrompt = "\nco teď?\n";
-
 struct ReplyCase {
     Script before;  // in the test world's hall, after the instructions question
     std::string typed;
@@ -101,12 +95,6 @@ TEST(Verbs, TheRoomVerbDescribesTheRoomAgain) {
                   "Je zde \nkniha, \n\nLze jít \nna sever,\nna východ,\nna západ,\n" + kPrompt));
 }
 
-std::string screenRow(const GameRig& rig, int row) {
-    std::string text = toUtf8(rig.machine.printmemo.at(static_cast<std::size_t>(row)));
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-}
-
 TEST(Layouts, ObjectListOneObjectALineAfterTheRoomTextBeforeTheExits) {
     GameRig rig(kTestWorld);
     rig.run(kNoInstructions + Script{"ber kni", "v", "pol kni", "z", "v", "mís"} + kQuitRun);
@@ -134,7 +122,7 @@ TEST(Layouts, ObjectListOnTheScreen) {
         const int last = rig.machine.cursor.row() - 1;
         const int first = last - static_cast<int>(expected.size()) + 1;
         for (std::size_t k = 0; k < expected.size(); ++k) {
-            EXPECT_EQ(screenRow(rig, first + static_cast<int>(k)), expected[k]);
+            EXPECT_EQ(screenRow(rig.machine, first + static_cast<int>(k)), expected[k]);
         }
     };
     rig.run(kNoInstructions + kQuitRun);
@@ -148,9 +136,9 @@ TEST(Layouts, InventoryNamesOnOneLineEndedByTheNextPrompt) {
         if (asked != 5) return;
         checked = true;
         const int row = rig.machine.cursor.row();
-        EXPECT_EQ(screenRow(rig, row - 3), "Ve tvých rukou je");
-        EXPECT_EQ(screenRow(rig, row - 2), "kniha, klíč, maska,");
-        EXPECT_EQ(screenRow(rig, row - 1), "co teď?");
+        EXPECT_EQ(screenRow(rig.machine, row - 3), "Ve tvých rukou je");
+        EXPECT_EQ(screenRow(rig.machine, row - 2), "kniha, klíč, maska,");
+        EXPECT_EQ(screenRow(rig.machine, row - 1), "co teď?");
     };
     rig.run(kNoInstructions + Script{"ber mas", "ber kni", "ber klí", "inv"} + kQuitRun);
     EXPECT_TRUE(checked);
