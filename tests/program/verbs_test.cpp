@@ -81,8 +81,16 @@ TEST(Verbs, ADialogClosedWithoutOkIsNoAnswerAndNoCommand) {
 TEST(Verbs, CommandsListInItsOrder) {
     GameRig rig;
     rig.run(kNoInstructions + Script{"pří"} + kQuitRun);
-    std::string expected = "> pří\n";
-    for (const auto& entry : text::kCommandsList) expected += line(entry);
+    const std::string expected =
+        "> pří\n"
+        "Příkazy pro pohyb:\ns=sever,\nj=jih,\nv=východ,\nz=západ.\nOstatní příkazy:\n"
+        "ber =sebrat předmět,\npol =položit předmět,\npro =prozkoumat předmět,\n"
+        "pij =pij předmět,\nsti =stiskni předmět,\nroz =rozbij předmět,\n"
+        "ram sav a ram loa =ulož pozici do paměti a nahraj pozici z paměti.\n"
+        "Jednoslovné příkazy: mís =popis místnosti, ve které právě jsi,\n"
+        "smě =popis východů z místnosti.\ninv =seznam předmětů, které máš u sebe,\n"
+        "tel =slouží k přemísťování časoprostorem,\n\n"
+        "pří =seznam všech použitelných příkazů,\nkon =ukončení hry.\n";
     EXPECT_THAT(rig.transcript(), HasSubstr(expected + kPrompt));
 }
 
