@@ -12,8 +12,8 @@ namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
-int writeEnd = -1;                     // what the handler writes to
-std::atomic<int> arrived{0};           // the first signal that arrived
+int writeEnd = -1;            // what the handler writes to
+std::atomic<int> arrived{0};  // the first signal that arrived
 
 extern "C" void onSessionSignal(int signal) {
     int none = 0;

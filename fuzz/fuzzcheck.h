@@ -12,13 +12,12 @@
 #include <fstream>
 #include <string>
 
-#define FUZZ_CHECK(condition, message)                                              \
-    do {                                                                            \
-        if (!(condition)) {                                                         \
-            std::fprintf(stderr, "%s:%d: property broken: %s\n", __FILE__, __LINE__, \
-                         message);                                                  \
-            std::abort();                                                           \
-        }                                                                           \
+#define FUZZ_CHECK(condition, message)                                                         \
+    do {                                                                                       \
+        if (!(condition)) {                                                                    \
+            std::fprintf(stderr, "%s:%d: property broken: %s\n", __FILE__, __LINE__, message); \
+            std::abort();                                                                      \
+        }                                                                                      \
     } while (false)
 
 namespace ulvora::fuzz {
@@ -28,9 +27,8 @@ namespace ulvora::fuzz {
 inline const std::filesystem::path& scratchFolder() {
     static const std::filesystem::path folder = [] {
         const std::filesystem::path shm = "/dev/shm";
-        const auto base = std::filesystem::is_directory(shm)
-                              ? shm
-                              : std::filesystem::temp_directory_path();
+        const auto base =
+            std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path();
         auto path = base / ("ulvora-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(path);
         std::atexit([] {

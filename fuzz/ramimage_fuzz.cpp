@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     machine.saveram();
     const FileContent saved = readWholeFile(machine.rampath());
     FUZZ_CHECK(saved.error == 0 && saved.bytes.size() == kRamSize, "the saved image is not 64 KiB");
-    FUZZ_CHECK(std::equal(saved.bytes.begin(), saved.bytes.end(), machine.ramimage.begin(), sameByte),
-               "the saved image is not the memory");
+    FUZZ_CHECK(
+        std::equal(saved.bytes.begin(), saved.bytes.end(), machine.ramimage.begin(), sameByte),
+        "the saved image is not the memory");
     return 0;
 }

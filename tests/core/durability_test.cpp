@@ -46,7 +46,8 @@ Killed runAndKill(const std::filesystem::path& folder, std::chrono::microseconds
         reported.append(buffer, static_cast<std::size_t>(got));
     }
     ::close(output[0]);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the saver stopped by itself";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "the saver stopped by itself";
     Killed killed;
     const auto end = reported.rfind('\n');
     if (end != std::string::npos) {

@@ -165,8 +165,8 @@ TEST(DataFile, TokenRules) {
 }
 
 TEST(DataFile, BadTokensRaiseAMachineError) {
-    for (const char* content : {"1,,2", "x", "7", "", "nan", "inf", "-infinity", "0x10", "1e",
-                                ".", "1e999"}) {
+    for (const char* content :
+         {"1,,2", "x", "7", "", "nan", "inf", "-infinity", "0x10", "1e", ".", "1e999"}) {
         TestMachine t;
         t.writeFile("data.dta", content);
         t.machine.opendatafile();

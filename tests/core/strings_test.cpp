@@ -64,14 +64,16 @@ TEST(Cp1250, MalformedSequencesBecomeQuestionMarks) {
         const char* utf8;
         const char* bytes;
     } cases[] = {
-        {"a\xC0\xAE" "b", "a?b"},            // overlong "."
-        {"\xE0\x80\xAF", "?"},               // overlong "/"
-        {"\xF0\x80\x80\xAE", "?"},           // overlong "." in four bytes
-        {"\xC1\xBF", "?"},                   // overlong DEL
-        {"\xED\xA0\x80", "?"},               // a surrogate
-        {"\xF4\x90\x80\x80", "?"},           // beyond U+10FFFF
-        {"\xC2\xA0", "\xA0"},                // the smallest two-byte form is fine
-        {"\xE2\x82\xAC", "\x80"},            // the euro sign
+        {"a\xC0\xAE"
+         "b",
+         "a?b"},                    // overlong "."
+        {"\xE0\x80\xAF", "?"},      // overlong "/"
+        {"\xF0\x80\x80\xAE", "?"},  // overlong "." in four bytes
+        {"\xC1\xBF", "?"},          // overlong DEL
+        {"\xED\xA0\x80", "?"},      // a surrogate
+        {"\xF4\x90\x80\x80", "?"},  // beyond U+10FFFF
+        {"\xC2\xA0", "\xA0"},       // the smallest two-byte form is fine
+        {"\xE2\x82\xAC", "\x80"},   // the euro sign
     };
     for (const auto& c : cases) EXPECT_EQ(fromUtf8(c.utf8), c.bytes) << c.utf8;
 }
