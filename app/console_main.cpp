@@ -5,6 +5,7 @@
 // SIGHUP, and after an error, which is reported on standard error.
 #include <unistd.h>
 
+#include <csignal>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -43,6 +44,9 @@ bool reporting(ConsoleHost& host, Action action) {
 }
 
 int runConsole(const char* argv0) {
+    // A reader of the output that goes away (a closed pipe) must not end
+    // the process before the memory image is saved; the output is simply lost.
+    std::signal(SIGPIPE, SIG_IGN);
     const ConsoleSignals signals;
     ConsoleHost host(STDIN_FILENO, std::cout, std::cerr, signals);
     NoSpeech speech;

@@ -257,8 +257,7 @@ void SettingsFile::writeString(const std::string& section, const std::string& ke
     // holding only this key: that would lose every other setting.
     const auto existing = readWholeFile(path_);
     if (existing.error != 0 && existing.error != ENOENT) {
-        throw std::runtime_error("Cannot read the settings file " + path_.string() + ": " +
-                                 errorText(existing.error));
+        throw std::runtime_error(cannotRead(path_, existing.error));
     }
     auto lines = splitLines(existing.bytes);
     const auto place = locate(lines, sectionName, keyName);

@@ -80,7 +80,7 @@ std::optional<WaveBank> WaveBank::load(const std::filesystem::path& file) {
     const FileContent content = readWholeFile(file);
     if (content.error == ENOENT) return std::nullopt;
     if (content.error != 0) {
-        throw WaveBankError(file.string() + ": cannot be read: " + errorText(content.error));
+        throw WaveBankError(cannotRead(file, content.error));
     }
     return parse(content.bytes, file.string());
 }

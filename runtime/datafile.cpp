@@ -18,7 +18,7 @@ bool DataFile::open(const std::filesystem::path& path) {
     FileContent file = readWholeFile(path);
     if (file.error == ENOENT) return false;
     if (file.error != 0) {
-        throw MachineError(path.string() + ": cannot be read: " + errorText(file.error));
+        throw MachineError(cannotRead(path, file.error));
     }
     load(std::move(file.bytes));
     return true;

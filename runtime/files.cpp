@@ -95,6 +95,10 @@ std::string errorText(int error) {
     return std::generic_category().message(error);
 }
 
+std::string cannotRead(const std::filesystem::path& path, int error) {
+    return path.string() + ": cannot be read: " + errorText(error);
+}
+
 FileContent readWholeFile(const std::filesystem::path& path, std::size_t limit) {
     FileContent result;
     const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));

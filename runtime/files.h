@@ -40,4 +40,8 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view byt
 // The system's text for an errno value.
 std::string errorText(int error);
 
+// The message for a file that is there but could not be read: its name and
+// the reason ("./data.dta: cannot be read: Is a directory").
+std::string cannotRead(const std::filesystem::path& path, int error);
+
 }  // namespace ulvora

@@ -382,8 +382,8 @@ TEST_F(SettingsTest, AFileThatCannotBeReadGivesDefaultsAndIsNotOverwritten) {
         ulvora::writesapi5(file, true);
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& error) {
-        EXPECT_EQ(std::string(error.what()), "Cannot read the settings file " + iniPath().string() +
-                                                 ": Too many levels of symbolic links");
+        EXPECT_EQ(std::string(error.what()),
+                  iniPath().string() + ": cannot be read: Too many levels of symbolic links");
     }
     EXPECT_TRUE(fs::is_symlink(iniPath()));
     EXPECT_TRUE(fs::is_symlink(folder_ / "other.ini"));
