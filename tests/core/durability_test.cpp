@@ -36,12 +36,19 @@ Killed runAndKill(const std::filesystem::path& folder, std::chrono::microseconds
         ::_exit(127);
     }
     ::close(output[1]);
+    // The time runs from the first save that returned, so that a slow start
+    // (a sanitizer's, a busy machine's) does not eat it up.
+    std::string reported;
+    char buffer[4096];
+    pollfd readable{output[0], POLLIN, 0};
+    if (::poll(&readable, 1, 20000) > 0) {
+        const auto got = ::read(output[0], buffer, sizeof buffer);
+        if (got > 0) reported.append(buffer, static_cast<std::size_t>(got));
+    }
     std::this_thread::sleep_for(runFor);
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
-    std::string reported;
-    char buffer[4096];
     for (ssize_t got; (got = ::read(output[0], buffer, sizeof buffer)) > 0;) {
         reported.append(buffer, static_cast<std::size_t>(got));
     }
@@ -62,15 +69,10 @@ TEST(Durability, AKilledSaveLeavesTheWholeOldOrTheWholeNewImage) {
     FreshFolder folder;
     const auto ram = folder / "ram.dat";
     std::mt19937 random(20261212);
-    std::uniform_int_distribution<int> micros(200, 30000);
-    int before = 0;  // the value of the image on the disk before this round
-    int rounds = 0;
+    std::uniform_int_distribution<int> micros(0, 20000);
     for (int round = 0; round < 60; ++round) {
         const Killed killed = runAndKill(folder.path(), std::chrono::microseconds(micros(random)));
-        if (!std::filesystem::exists(ram)) {
-            EXPECT_EQ(killed.lastReported, 0) << "a reported save is gone";
-            continue;
-        }
+        ASSERT_NE(killed.lastReported, 0) << "the saver never saved";
         const std::string image = readFile(ram);
         ASSERT_EQ(image.size(), 65536u) << "round " << round;
         const auto value = static_cast<unsigned char>(image[0]);
@@ -78,14 +80,11 @@ TEST(Durability, AKilledSaveLeavesTheWholeOldOrTheWholeNewImage) {
                                 [&](char c) { return static_cast<unsigned char>(c) == value; }))
             << "round " << round << ": a mixed image";
         // The last save that returned, or the one after it that was under way.
-        const int last = killed.lastReported != 0 ? killed.lastReported : before;
+        const int last = killed.lastReported;
         const int next = last % 250 + 1;
         EXPECT_TRUE(value == last || value == next)
             << "round " << round << ": " << int{value} << " after " << last;
-        before = value;
-        ++rounds;
     }
-    EXPECT_GT(rounds, 30) << "the saver hardly ever got to save";
 }
 
 }  // namespace
