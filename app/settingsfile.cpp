@@ -122,7 +122,12 @@ void insertLine(Lines& lines, std::size_t at, std::string text) {
             break;
         }
     }
-    if (at > 0 && lines[at - 1].end.empty()) lines[at - 1].end = end;
+    if (at > 0 && lines[at - 1].end.empty()) {
+        // A carriage return at its end stays part of its text: "\n" alone
+        // would turn it into a line end and change the value's meaning.
+        Line& last = lines[at - 1];
+        last.end = !last.text.empty() && last.text.back() == '\r' ? "\r\n" : end;
+    }
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), Line{std::move(text), end});
 }
 

@@ -39,13 +39,9 @@ std::vector<Line> linesOf(const std::string& content) {
 }
 
 // Whether `after` is `before` with one line changed, one line inserted, or
-// two lines (a header and the key) appended; the last line of `before` may
-// have gained a line end.
-bool changedOnlyOneKey(std::vector<Line> before, const std::vector<Line>& after) {
+// two lines (a header and the key) appended.
+bool oneChange(const std::vector<Line>& before, const std::vector<Line>& after) {
     if (after.size() < before.size() || after.size() > before.size() + 2) return false;
-    if (!before.empty() && before.back().end.empty() && after.size() > before.size()) {
-        before.back().end = after[before.size() - 1].end;
-    }
     std::size_t head = 0;
     while (head < before.size() && head < after.size() && before[head].text == after[head].text &&
            before[head].end == after[head].end) {
@@ -59,8 +55,19 @@ bool changedOnlyOneKey(std::vector<Line> before, const std::vector<Line>& after)
     }
     const std::size_t removed = before.size() - head - tail;
     const std::size_t added = after.size() - head - tail;
-    if (removed == 0) return added == 1 || (added == 2 && tail == 0);
+    if (removed == 0) return added <= 1 || (added == 2 && tail == 0);  // 0: the same value
     if (removed == 1 && added == 1) return true;
+    return false;
+}
+
+bool changedOnlyOneKey(std::vector<Line> before, const std::vector<Line>& after) {
+    if (oneChange(before, after)) return true;
+    // Lines added after a last line without a line end give it one.
+    if (before.empty() || !before.back().end.empty()) return false;
+    for (const char* end : {"\n", "\r\n"}) {
+        before.back().end = end;
+        if (oneChange(before, after)) return true;
+    }
     return false;
 }
 

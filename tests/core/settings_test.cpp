@@ -243,6 +243,7 @@ TEST_F(SettingsTest, WritingAKeyLeavesEveryOtherLineByteForByte) {
         // A last line without a line end gains one, and nothing else changes.
         {"[Voice]\npitch=2", "[Voice]\npitch=2\nspeed=3\n"},
         {"[sounds]\nx=1", "[sounds]\nx=1\n[Voice]\nspeed=3\n"},
+        {"[Voice]\npitch=1\r", "[Voice]\npitch=1\r\r\nspeed=3\n"},
         // The written line keeps its own line end.
         {"[Voice]\r\nspeed=1\r\npitch=1\r\r\n", "[Voice]\r\nspeed=3\r\npitch=1\r\r\n"},
         {"[Voice]\nspeed=1", "[Voice]\nspeed=3"},
