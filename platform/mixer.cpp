@@ -19,6 +19,7 @@ PcmStream::PcmStream(int sourceRate, int deviceRate, StreamEvents events)
     : step_(std::clamp<std::int64_t>(sourceRate, 1,
                                      std::int64_t{deviceRate} * Mixer::kMaxRateFactor)),
       unit_(deviceRate),
+      fadeFrames_(std::max(1, deviceRate / 1000)),
       events_(std::move(events)) {}
 
 void PcmStream::push(std::span<const std::int16_t> samples) {
@@ -39,16 +40,11 @@ void PcmStream::finish() {
 void PcmStream::cut() {
     const std::lock_guard lock(mutex_);
     cut_ = true;
-    queue_.clear();
 }
 
 PcmStream::Mixed PcmStream::mixInto(std::span<float> stereo) {
     const std::lock_guard lock(mutex_);
     Mixed mixed;
-    if (cut_) {
-        mixed.end = StreamEnd::Cut;
-        return mixed;
-    }
     const auto dropPlayed = [this] {
         while (phase_ >= unit_ && !queue_.empty()) {
             queue_.pop_front();
@@ -56,6 +52,24 @@ PcmStream::Mixed PcmStream::mixInto(std::span<float> stereo) {
         }
     };
     const std::size_t frames = stereo.size() / 2;
+    if (cut_) {
+        // Faded out within a millisecond rather than dropped mid-wave: a key
+        // that cuts speech must not click.
+        const std::size_t fade = std::min(frames, static_cast<std::size_t>(fadeFrames_));
+        for (std::size_t frame = 0; started_ && frame < fade; ++frame) {
+            dropPlayed();
+            if (queue_.size() < 2) break;
+            const float fraction = static_cast<float>(phase_) / static_cast<float>(unit_);
+            const float gain = 1.0f - static_cast<float>(frame + 1) / static_cast<float>(fade);
+            const float sample = (queue_[0] + (queue_[1] - queue_[0]) * fraction) * gain;
+            stereo[2 * frame] += sample;
+            stereo[2 * frame + 1] += sample;
+            phase_ += step_;
+        }
+        queue_.clear();
+        mixed.end = StreamEnd::Cut;
+        return mixed;
+    }
     for (std::size_t frame = 0; frame < frames; ++frame) {
         dropPlayed();
         const float fraction = static_cast<float>(phase_) / static_cast<float>(unit_);

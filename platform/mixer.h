@@ -80,7 +80,8 @@ struct StreamEvents {
 // 16-bit mono PCM pushed while it plays, at its own sample rate (the speech
 // engine gives 22,050 Hz), resampled to the output. It plays as soon as it
 // has samples. After finish() it ends when the last pushed sample has been
-// mixed; cut() drops what is queued and ends it at the next buffer. Pushes
+// mixed; cut() fades out within a millisecond at the next buffer, drops the
+// rest and ends it there. Pushes
 // after finish() or cut() are ignored.
 class PcmStream {
   public:
@@ -102,6 +103,7 @@ class PcmStream {
     // resampling is exact and the end falls on the right frame.
     const std::int64_t step_;  // per output frame: the source rate
     const std::int64_t unit_;  // one source sample: the output rate
+    const int fadeFrames_;     // a cut fades out over one millisecond
     const StreamEvents events_;
     std::mutex mutex_;  // taken inside the mixer's lock, never the other way round
     std::deque<float> queue_;

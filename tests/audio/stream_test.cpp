@@ -113,7 +113,7 @@ TEST(PcmStream, WaitsInSilenceUntilTheEngineCatchesUp) {
     EXPECT_EQ(heard.ends[0].first, StreamEnd::Finished);
 }
 
-TEST(PcmStream, CutStopsAtOnceDropsTheQueueAndSaysSo) {
+TEST(PcmStream, CutFadesOutWithinAMillisecondDropsTheQueueAndSaysSo) {
     Heard heard;
     auto stream = heard.open(22050);
     const auto pcm = tone(441.0, 22050, 22050);
@@ -126,7 +126,15 @@ TEST(PcmStream, CutStopsAtOnceDropsTheQueueAndSaysSo) {
 
     const auto left = leftOf(heard.device.recorded());
     EXPECT_GT(peakOf(left, 0, 480), 0.1f);
-    EXPECT_EQ(peakOf(left, 480), 0.0f);
+    // The next buffer fades from where the wave was to nothing in 48 frames
+    // (1 ms): no step, and silence after.
+    EXPECT_LT(std::fabs(left[480] - left[479]), 0.05f);
+    for (std::size_t i = 480; i < 480 + 48; ++i) {
+        const float envelope = 0.49f * (1.0f - static_cast<float>(i - 480) / 48.0f) + 0.01f;
+        ASSERT_LE(std::fabs(left[i]), envelope) << i;
+    }
+    EXPECT_LT(std::fabs(left[480 + 47]), 0.02f);
+    EXPECT_EQ(peakOf(left, 480 + 48), 0.0f);
     ASSERT_EQ(heard.firstSample.size(), 1u);
     ASSERT_EQ(heard.ends.size(), 1u);
     EXPECT_EQ(heard.ends[0].first, StreamEnd::Cut);
