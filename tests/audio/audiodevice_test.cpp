@@ -268,10 +268,10 @@ TEST_F(AudioDeviceTest, NoteAskedWhileClosedKeepsItsLength) {
 TEST(AudioDeviceOnPulseAudio, ClicksInTheFirstSecondFollowWhatTheDevicePlays) {
     const testing::PrivatePulse pulse;
     pulse.useForSdl();
+    Tap tap;  // outlives the device, whose audio thread writes into it
     auto output = std::make_unique<AudioDevice>();
     AudioDevice& audio = *output;
     ASSERT_EQ(audio.driver(), "pulseaudio");
-    Tap tap;
     tap.attach(audio);
     const auto click = WaveBank::load(kBank)->find("click0");
     ASSERT_NE(click, nullptr);
