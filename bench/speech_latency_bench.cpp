@@ -139,8 +139,8 @@ int main() {
     NoSpeech unused;
     Machine machine(host, unused, sounds);
     machine.voiceallowed = true;
+    Watch watch;  // outlives the device, whose audio thread writes into it
     AudioDevice device;
-    Watch watch;
     watch.attach(device);
     Speech speech(
         machine, [&] { return openEspeakEngine(host, [&device] { return &device.mixer(); }); },
