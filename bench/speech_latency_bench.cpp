@@ -60,19 +60,30 @@ class BenchHost final : public Host {
     PostedTasks posted_;
 };
 
-// When the device's mix last went from silence to sound, and from sound to
-// silence (steady clock, as the audio thread saw it).
+// When, after a reset, the device's mix first had sound, and when its sound
+// ended: the end is the last sounding frame of the first buffer that ends
+// in silence (a cut fades out within a millisecond of a buffer's start), at
+// the device's rate from the moment the audio thread mixed that buffer.
 class Watch {
   public:
     void attach(AudioDevice& device) {
-        device.setMonitor([this](std::span<const float> stereo, std::int64_t) {
-            const bool sounding = std::any_of(stereo.begin(), stereo.end(),
-                                              [](float s) { return std::fabs(s) > 1e-4f; });
+        const int rate = device.mixer().deviceRate();
+        device.setMonitor([this, rate](std::span<const float> stereo, std::int64_t) {
             const auto now = Clock::now();
+            const auto loud = [](float s) { return std::fabs(s) > 1e-4f; };
+            const std::size_t frames = stereo.size() / 2;
+            std::size_t end = 0;  // the frame after the last sounding one
+            for (std::size_t i = 0; i < frames; ++i) {
+                if (loud(stereo[2 * i])) end = i + 1;
+            }
+            const bool endsquiet = frames - end >= frames / 10;
             const std::lock_guard lock(mutex_);
-            if (sounding && !firstsound_) firstsound_ = now;
-            if (!sounding && sounding_ && !firstsilence_) firstsilence_ = now;
-            sounding_ = sounding;
+            if (end > 0 && !firstsound_) firstsound_ = now;
+            if (endsquiet && sounding_ && !firstsilence_) {
+                firstsilence_ = now + std::chrono::microseconds(static_cast<std::int64_t>(end) *
+                                                                1'000'000 / rate);
+            }
+            sounding_ = !endsquiet;
         });
     }
     void reset() {
@@ -191,7 +202,7 @@ int main() {
             cut.push_back(ms(*watch.firstsilence() - pressed));
         host.waitUntil([&] { return !speech.ttscentral->Busy(); });
     }
-    report("(b) stopspeech to first silent buffer", cut, 10);
+    report("(b) stopspeech to the end of the sound", cut, 10);
 
     // (d) Processor time while a long text is read to its end.
     std::string paragraph;
