@@ -186,15 +186,18 @@ void TForm1::buildmenu() {
 }
 
 void TForm1::FormCreate() {
-    // 1. The language: every string from here on is of this language.
+    // The order matters: every later string is of the language read first,
+    // the settings decide what the engine's absence means, and the sounds
+    // come before the keyboard tables, whose errors are shown in a box.
+    // The language: every string from here on is of this language.
     SettingsFile settings(settingspath());
     machine.languagebase = readlanguage(settings);
 
-    // 2. The title: the program's file name without its extension.
+    // The title: the program's file name without its extension.
     setWindowTitle(QString::fromStdString(options_.executable.stem().string()) + " - " +
                    qtext(machine.getstring(1)));
 
-    // 3. Captions.
+    // The menu's captions.
     for (const MenuCaption& row : kMenus)
         (this->*row.menu).setTitle(qtext(machine.getstring(row.caption)));
     for (const MenuItem& row : kMenuItems) {
@@ -202,11 +205,11 @@ void TForm1::FormCreate() {
         (this->*row.item).setText(row.ellipsis ? caption + "..." : caption);
     }
 
-    // 4. An empty screen of 24 lines; the cursor is at its home.
+    // An empty screen of 24 lines; the cursor is at its home.
     machine.printmemo.assign(kScreenRows, std::string());
     showscreen();
 
-    // 5. Defaults, before the settings.
+    // Defaults, before the settings.
     speaker.sapi5inuse = false;
     speaker.voiceready = false;
     runstarted = false;
@@ -215,27 +218,28 @@ void TForm1::FormCreate() {
     machine.sndvolume = 0;
     braillekeys = false;
 
-    // 6. The voice engine; when it cannot start, the voice enumerator stays
-    //    empty and the reason is said once the window can show it.
+    // The voice engine; when it cannot start, the voice enumerator stays
+    // empty (a first start then turns speech off) and the reason is said
+    // once the sounds are open.
     speaker.createspeechobjects();
 
-    // 7. to 9. Settings, the speech flags and the Voice item.
+    // Settings, then the speech flags and the Voice item that follow them.
     loadthesettings();
     speaker.sapi5inuse = usesapi5submenu.isChecked();
     speaker.voiceready = usesapi5submenu.isChecked();
     Voicesubmenu.setEnabled(machine.voiceallowed && !usesapi5submenu.isChecked());
 
-    // 10. The memory image.
+    // The memory image.
     machine.loadram();
 
-    // 11. and 12. The sound output and the wave bank.
+    // The sound output and the wave bank (a missing bank ends the process).
     opensounds();
     if (!speaker.ttsenum && machine.voiceallowed && !speaker.sapi5inuse) {
         host_.showMessage(owntext(OwnText::NoVoiceEngine, machine.languagebase) + "\n" +
                           fromUtf8(speaker.enginefailure));
     }
 
-    // 13. and 14. The Braille table and the keyboard map of the language.
+    // The Braille table and the keyboard map of the language.
     loadkeyboardtables();
 }
 
