@@ -47,13 +47,7 @@ int main(int argc, char** argv) {
     Form1.showvoicedialog = [d = &Form4, w = &Form1] { d->VoicesubmenuClick(*w); };
     // Turning speech on in the sounds dialog goes through the voice dialog
     // (list the voices, select, save); without a voice engine it cannot.
-    Form5.turnvoiceon = [&Form1, &Form4] {
-        if (!Form1.speaker.ttsenum) return false;
-        Form4.enumvoices();
-        Form1.speaker.selectvoice();
-        Form4.writevoicesettings();
-        return true;
-    };
+    Form5.turnvoiceon = [&Form4] { return Form4.turnvoiceon(); };
     Form1.showvirtualscreen = [&Form6] { Form6.showvirtualscreen(); };
     Form2.showvirtualscreen = [&Form6] { Form6.showvirtualscreen(); };
     Form1.show();

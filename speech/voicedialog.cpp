@@ -208,6 +208,14 @@ void TForm4::writevoicesettings() {
     ::ulvora::writevoicesettings(settings_, voice);
 }
 
+bool TForm4::turnvoiceon() {
+    if (!speech_.ttsenum) return false;
+    enumvoices();
+    speech_.selectvoice();
+    writevoicesettings();
+    return true;
+}
+
 void TForm4::readvoicesettings() {
     if (!machine_.voiceallowed) return;
     const VoiceSettings saved = ::ulvora::readvoicesettings(settings_);

@@ -65,6 +65,11 @@ class TForm4 : public QDialog {
     // Saves the highlighted voice and the three slider positions.
     void writevoicesettings();
 
+    // Speech turned on in the sounds dialog: lists the voices, makes the
+    // highlighted one the speaking voice and saves it. False when there is
+    // no voice engine to list voices from.
+    bool turnvoiceon();
+
     // The start of a run on the voice engine path: applies the saved voice;
     // when that leaves no voice ready (nothing saved yet), selects the
     // highlighted voice, saves it with the engine's own values and applies

@@ -578,5 +578,32 @@ TEST(VoiceDialog, WithTheSystemVoiceItSpeaksThroughItAndStillSetsTheVoiceEngine)
     EXPECT_EQ(rig.voicecalls.back(), "1 " + kMainCaption);
 }
 
+// A settings file written while the program had no voice holds speech off;
+// the sounds dialog turns it on through the voice dialog.
+TEST(VoiceDialog, TurningSpeechOnListsSelectsAndSavesTheDefaultVoice) {
+    RigSetup setup;
+    setup.voiceallowed = false;
+    VoiceRig rig(std::move(setup));
+    EXPECT_EQ(rig.form4->voicelist.count(), 0) << "speech off: no voices listed at start-up";
+    rig.machine.voiceallowed = true;  // the sounds dialog's check box
+    EXPECT_TRUE(rig.form4->turnvoiceon());
+    EXPECT_EQ(rig.form4->voicelist.count(), 3);
+    EXPECT_TRUE(rig.speech.voiceready);
+    ASSERT_NE(rig.speech.ttscentral, nullptr);
+    EXPECT_EQ(rig.saved().person, "Jakub");
+    EXPECT_TRUE(rig.form4->pitchtb.isEnabled());
+}
+
+TEST(VoiceDialog, TurningSpeechOnWithoutAnEngineSaysSo) {
+    RigSetup setup;
+    setup.voiceallowed = false;
+    setup.engine = false;
+    VoiceRig rig(std::move(setup));
+    rig.machine.voiceallowed = true;
+    EXPECT_FALSE(rig.form4->turnvoiceon());
+    EXPECT_FALSE(rig.speech.voiceready);
+    EXPECT_EQ(rig.saved().person, "");
+}
+
 }  // namespace
 }  // namespace ulvora::testing
