@@ -20,6 +20,7 @@
 #include "l10n/aboutbox.h"
 #include "l10n/cp1250.h"
 #include "l10n/environmentdialog.h"
+#include "l10n/owntexts.h"
 #include "l10n/soundsdialog.h"
 #include "platform/accessiblenames.h"
 #include "platform/banksounddevice.h"
@@ -67,27 +68,7 @@ const std::array<MenuCaption, 3> kMenus = {{
     {&TForm1::settingsmenu, "settingsmenu", 4},
     {&TForm1::helpmenu,     "helpmenu",     34},
 }};
-
-// Said once at start-up when nothing will be heard; the reason (from the
-// sound output, in English) follows on a line of its own.
-struct SilentText {
-    int languagebase;
-    std::string_view text;  // UTF-8
-};
-
-const std::array<SilentText, 3> kSoundsOff = {{
-    {1000, "Zvuky Ulvory nebudou slyšet: zvukový výstup nelze otevřít."},
-    {2000, "The Ulvora sounds will not be heard: no sound output could be opened."},
-    {3000, "Zvuky Ulvory nebude počuť: zvukový výstup nie je možné otvoriť."},
-}};
 // clang-format on
-
-std::string_view soundsofftext(int languagebase) {
-    const auto found = std::find_if(kSoundsOff.begin(), kSoundsOff.end(), [&](const SilentText& t) {
-        return t.languagebase == languagebase;
-    });
-    return found != kSoundsOff.end() ? found->text : kSoundsOff[1].text;
-}
 
 OpenedSounds opensdlsounds(const std::filesystem::path& bankfile) {
     OpenedSounds opened;
@@ -237,7 +218,8 @@ void TForm1::FormCreate() {
     // 11. and 12. The sound output and the wave bank.
     opensounds();
     if (!speaker.ttsenum && machine.voiceallowed && !speaker.sapi5inuse) {
-        host_.showMessage(speaker.noenginemessage());
+        host_.showMessage(owntext(OwnText::NoVoiceEngine, machine.languagebase) + "\n" +
+                          fromUtf8(speaker.enginefailure));
     }
 
     // 13. and 14. The Braille table and the keyboard map come with the
@@ -278,9 +260,10 @@ void TForm1::opensounds() {
     sounddev.open(std::move(opened.device));
     mixer_ = opened.mixer;
     if (opened.silent) {
-        std::string text(soundsofftext(machine.languagebase));
-        if (!opened.silentreason.empty()) text += "\n" + opened.silentreason;
-        host_.showMessage(fromUtf8(text));
+        std::string text = owntext(OwnText::SoundsOff, machine.languagebase);
+        // The reason comes from the sound output, in English, on a line of its own.
+        if (!opened.silentreason.empty()) text += "\n" + fromUtf8(opened.silentreason);
+        host_.showMessage(text);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "l10n/owntexts.h"
 #include "platform/accessiblenames.h"
 #include "platform/qttext.h"
 
@@ -18,26 +19,6 @@ namespace ulvora {
 namespace {
 
 constexpr int kIconSize = 64;
-
-struct AboutText {
-    int languagebase;
-    std::string_view text;  // UTF-8
-};
-
-// clang-format off
-const std::array<AboutText, 3> kAboutLines = {{
-    {1000, "Mluvící počítač s Basicem a textovou hrou, pro nevidomé a slabozraké."},
-    {2000, "A talking BASIC computer with a text adventure, for blind and partially sighted people."},
-    {3000, "Hovoriaci počítač s Basicom a textovou hrou, pre nevidiacich a slabozrakých."},
-}};
-// clang-format on
-
-std::string_view aboutline(int languagebase) {
-    const auto found =
-        std::find_if(kAboutLines.begin(), kAboutLines.end(),
-                     [&](const AboutText& t) { return t.languagebase == languagebase; });
-    return found != kAboutLines.end() ? found->text : kAboutLines[1].text;
-}
 
 }  // namespace
 
@@ -112,7 +93,7 @@ void TAboutbox::FormCreate() {
     setWindowTitle(qtext(machine_.getstring(36)));
     ProductName.setText(qtext(machine_.getstring(1)));
     Version.setText(qtext(machine_.getstring(37) + " " + kProgramVersion));
-    Aboutline.setText(QString::fromStdString(std::string(aboutline(machine_.languagebase))));
+    Aboutline.setText(qtext(owntext(OwnText::AboutLine, machine_.languagebase)));
     OKButton.setText(qtext(machine_.getstring(7)));
     // The icon shows what the product is called.
     ProgramIcon.setAccessibleName(qtext(machine_.getstring(1)));

@@ -1,47 +1,17 @@
 #include "speech/speech.h"
 
-#include <array>
-#include <limits>
-#include <string_view>
 #include <utility>
 
 #include "input/charsettable.h"
 #include "input/keymap.h"
 #include "l10n/cp1250.h"
+#include "l10n/owntexts.h"
 
 namespace ulvora {
 namespace {
 
 // The row of the capital test for the machine's own character set.
 constexpr int kWindows1250 = 2;
-
-// Said once with the engine's voice when the system voice fails.
-struct FailureText {
-    int languagebase;
-    std::string_view text;  // UTF-8
-};
-// clang-format off
-constexpr std::array<FailureText, 3> kSystemVoiceFailed = {{
-    {1000, "Hlas systému neodpovídá. Mluvím hlasem Ulvory."},
-    {2000, "The system voice does not answer. Speaking with the Ulvora voice."},
-    {3000, "Hlas systému neodpovedá. Hovorím hlasom Ulvory."},
-}};
-
-// Shown once at start-up when speech is wanted and the engine cannot start;
-// the engine's reason (in English) follows on a line of its own.
-constexpr std::array<FailureText, 3> kNoEngine = {{
-    {1000, "Ulvora nemůže mluvit: hlasový modul nelze spustit."},
-    {2000, "Ulvora cannot speak: the speech engine could not start."},
-    {3000, "Ulvora nemôže hovoriť: hlasový modul nie je možné spustiť."},
-}};
-// clang-format on
-
-std::string localised(const std::array<FailureText, 3>& table, int languagebase) {
-    for (const auto& row : table) {
-        if (row.languagebase == languagebase) return fromUtf8(std::string(row.text));
-    }
-    return fromUtf8(std::string(table[1].text));
-}
 
 // Current value, then the minimum (set 0, read back) and the maximum (set the
 // largest value, read back), then the current value again. An attribute the
@@ -181,10 +151,6 @@ void Speech::createspeechobjects() {
     }
 }
 
-std::string Speech::noenginemessage() const {
-    return localised(kNoEngine, machine_.languagebase) + "\n" + fromUtf8(enginefailure);
-}
-
 void Speech::connectvoice5() {
     voice5.reset();
     if (!createvoice5_) return;
@@ -269,7 +235,8 @@ void Speech::voice5failed(const std::string& why) {
         }
         if (onpathchanged) onpathchanged();
     }
-    if (ttscentral) ttscentral->TextData(localised(kSystemVoiceFailed, machine_.languagebase));
+    if (ttscentral)
+        ttscentral->TextData(owntext(OwnText::SystemVoiceFailed, machine_.languagebase));
 }
 
 }  // namespace ulvora

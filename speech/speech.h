@@ -93,10 +93,6 @@ class Speech final : public SpeechOutput, private ITTSNotifySink {
     // Sends a control tag after cutting the audio (the sliders, setpitch).
     void sendtag(const std::string& tag);
 
-    // What the program says once when speech is wanted and the voice engine
-    // could not start (Windows-1250).
-    std::string noenginemessage() const;
-
     // Lets go of both engines (before the sound output is freed).
     void release();
 

@@ -1,0 +1,20 @@
+// The program's own texts that the string table does not hold (it keeps
+// the original machine's strings only), in the three languages.
+#pragma once
+
+#include <string>
+
+namespace ulvora {
+
+enum class OwnText {
+    SoundsOff,          // no sound output: the machine's sounds will not be heard
+    NoVoiceEngine,      // speech is wanted, but the voice engine cannot start
+    SystemVoiceFailed,  // the system voice stopped answering; the engine speaks on
+    AboutLine,          // the About box's line about the product
+};
+
+// The text in the language of `languagebase` (Windows-1250); English for a
+// language the table does not have.
+std::string owntext(OwnText which, int languagebase);
+
+}  // namespace ulvora
