@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     options.executable = QCoreApplication::applicationFilePath().toStdString();
     TForm1 Form1(host, std::move(options));
     mainwindow = &Form1;
-    TForm2 Form2(Form1.machine, &Form1);
+    TForm2 Form2(Form1.machine, Form1.keyboard, &Form1);
     TForm3 Form3(Form1.machine, Form1.settingspath(), &Form1);
     TForm4 Form4(Form1.machine, Form1.speaker, Form1.settingspath(), &Form1);
     TForm5 Form5(Form1.machine, &Form1);

@@ -17,6 +17,9 @@
 
 #include "app/settings.h"
 #include "app/settingsfile.h"
+#include "input/brailletable.h"
+#include "input/keymap.h"
+#include "input/qtkeys.h"
 #include "l10n/aboutbox.h"
 #include "l10n/cp1250.h"
 #include "l10n/environmentdialog.h"
@@ -103,10 +106,20 @@ TForm1::TForm1(QtHost& host, TForm1Options options)
       host_(host),
       options_(std::move(options)),
       braillegroup_(this),
-      sapi5group_(this) {
+      sapi5group_(this),
+      keys_(machine, keyboard) {
     speech.set(&speaker);
     speaker.onpathchanged = [this] { showpathmark(); };
     if (!options_.program) options_.program = runprogram;
+    keys_.runstarted = [this] { return runstarted; };
+    keys_.showvirtualscreen = [this] {
+        if (showvirtualscreen) {
+            showvirtualscreen();
+        } else {
+            machine.keybuffer.clear();
+        }
+    };
+    keys_.altf4 = [this] { endsaving(); };
     if (!options_.opensounds) options_.opensounds = opensdlsounds;
 
     printmemo.setObjectName("printmemo");
@@ -222,8 +235,24 @@ void TForm1::FormCreate() {
                           fromUtf8(speaker.enginefailure));
     }
 
-    // 13. and 14. The Braille table and the keyboard map come with the
-    //     keyboard handling.
+    // 13. and 14. The Braille table and the keyboard map of the language.
+    loadkeyboardtables();
+}
+
+void TForm1::loadkeyboardtables() {
+    try {
+        keyboard.braille.loadbrailletable(machine.folder / kBrailleTableFile);
+    } catch (const BrailleTableError& error) {
+        // The window still opens; chords then type nothing but the space.
+        host_.showerror(QString::fromUtf8(error.what()));
+        return;
+    }
+    keyboard.braille.brailleprefix.clear();
+    try {
+        loadkeymap(machine.folder / (machine.getstring(24) + ".eky"), machine.keymap);
+    } catch (const KeyMapError& error) {
+        host_.showerror(QString::fromUtf8(error.what()));
+    }
 }
 
 void TForm1::loadthesettings() {
@@ -375,18 +404,30 @@ void TForm1::FormClose() {
     if (running_) host_.endProcess(0);
 }
 
-void TForm1::FormKeyDown(QKeyEvent* /*event*/) {
-    // The key codes, Braille chords and cutting speech short come with the
-    // keyboard handling. Any key ends a sound's wait at once.
-    if (machine.soundplaying) {
-        machine.TimerTimer();
-        QtHost::wakeDispatcher();
-    }
+void TForm1::FormKeyDown(QKeyEvent* event) {
+    const KeyStroke stroke = keystroke(*event);
+    keyboard.keystate.press(stroke, KeyWindow::main);
+    keys_.FormKeyDown(stroke);
+    // The characters the key types follow its press, as each key's own event.
+    for (const char c : stroke.chars) FormKeyPress(c);
+}
+
+void TForm1::FormKeyPress(char c) {
+    keys_.FormKeyPress(c);
+}
+
+void TForm1::FormKeyUp(QKeyEvent* event) {
+    const KeyStroke stroke = keystroke(*event);
+    // Automatic repeats and the releases of keys pressed elsewhere (the
+    // Enter that closed the input dialog) are not this window's releases.
+    if (!keyboard.keystate.release(stroke, KeyWindow::main)) return;
+    keys_.FormKeyUp(stroke);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == &printmemo && event->type() == QEvent::KeyPress) {
-        FormKeyDown(static_cast<QKeyEvent*>(event));
+    if (watched == &printmemo) {
+        if (event->type() == QEvent::KeyPress) FormKeyDown(static_cast<QKeyEvent*>(event));
+        if (event->type() == QEvent::KeyRelease) FormKeyUp(static_cast<QKeyEvent*>(event));
     }
     return QMainWindow::eventFilter(watched, event);  // never consumes a key
 }
@@ -395,6 +436,17 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
     // Keys that the memo passed on upwards were seen by the filter already.
     if (focusWidget() != &printmemo) FormKeyDown(event);
     QMainWindow::keyPressEvent(event);
+}
+
+void TForm1::keyReleaseEvent(QKeyEvent* event) {
+    if (focusWidget() != &printmemo) FormKeyUp(event);
+    QMainWindow::keyReleaseEvent(event);
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    // Keys held when the window loses the keyboard are released elsewhere.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) keyboard.keystate.forget();
+    QMainWindow::changeEvent(event);
 }
 
 std::filesystem::path TForm1::settingspath() const {
@@ -423,15 +475,9 @@ void TForm1::VoicesubmenuClick() {
     if (showvoicedialog) showvoicedialog();
 }
 
-// Switching Braille keys comes with the keyboard handling; until then the
-// mark keeps the setting.
-void TForm1::braillekeyboarditemClick() {}
-
 void TForm1::usesapi5submenuClick() {
     const bool on = !usesapi5submenu.isChecked();
     usesapi5submenu.setChecked(on);
-    speaker.sapi5inuse = on;
-    speaker.voiceready = on;
     Voicesubmenu.setEnabled(!on);
     SettingsFile settings(settingspath());
     writesapi5(settings, on);
@@ -440,12 +486,35 @@ void TForm1::usesapi5submenuClick() {
     const double second = on ? 600 : 400;
     machine.sound({first}, 50, 3);
     machine.sound({second}, 50, 3);
+    // Last, so that a system voice that failed before says so after the tones.
+    speaker.switchpath(on);
 }
 
 void TForm1::showpathmark() {
     // A failing system voice handed the speech to the engine: the menu says so.
     usesapi5submenu.setChecked(speaker.sapi5inuse);
     if (!running_) Voicesubmenu.setEnabled(machine.voiceallowed && !speaker.sapi5inuse);
+}
+
+void TForm1::braillekeyboarditemClick() {
+    // A falling pair of notes switches off, a rising pair on.
+    constexpr double kLow = 400;
+    constexpr double kHigh = 600;
+    constexpr double kDuration = 50;
+    constexpr double kOctave = 3;
+    if (braillekeyboarditem.isChecked()) {
+        braillekeyboarditem.setChecked(false);
+        machine.sound({kHigh}, kDuration, kOctave);
+        machine.sound({kLow}, kDuration, kOctave);
+    } else {
+        machine.sound({kLow}, kDuration, kOctave);
+        machine.sound({kHigh}, kDuration, kOctave);
+        braillekeyboarditem.setChecked(true);
+    }
+    braillekeys = braillekeyboarditem.isChecked();
+    SettingsFile settings(settingsPathFor(options_.executable));
+    savesettings(settings, machine.voiceallowed, machine.ulvorasounds, machine.sndvolume,
+                 braillekeys);
 }
 
 }  // namespace ulvora

@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+#include "input/keystate.h"
+#include "input/mainwindowkeys.h"
 #include "runtime/machine.h"
 #include "runtime/sounddevice.h"
 #include "speech/speech.h"
@@ -77,7 +79,13 @@ class TForm1 : public QMainWindow {
     Machine machine;
     Speech speaker;           // the speech operations over the two engine paths
     bool runstarted = false;  // a run has been started since the process began
-    bool braillekeys = false;
+    // The keys held, the Braille entry state and the chord translation,
+    // shared with the input dialog.
+    Keyboard keyboard;
+    bool& braillekeys = keyboard.braillekeys;
+    // Opens the virtual screen (Up or Down alone during a run). Until it is
+    // set, those keys only empty keybuffer, as the screen does on opening.
+    std::function<void()> showvirtualscreen;
 
     // The voice dialog's operations, wired once it exists (empty: skipped).
     std::function<void()> readvoicesettings;
@@ -102,6 +110,8 @@ class TForm1 : public QMainWindow {
     void environmentsubmenuClick();
     void aboutsubmenuClick();
     void FormKeyDown(QKeyEvent* event);
+    void FormKeyPress(char c);
+    void FormKeyUp(QKeyEvent* event);
 
     // Saves ram.dat, frees the sounds and ends the process at once, whether
     // or not a run is in progress (a termination signal from the system).
@@ -110,12 +120,15 @@ class TForm1 : public QMainWindow {
   protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void buildmenu();
     void FormCreate();
     void loadthesettings();
+    void loadkeyboardtables();
     void opensounds();
     void FormClose();
     void showscreen();
@@ -131,6 +144,7 @@ class TForm1 : public QMainWindow {
     QActionGroup sapi5group_;
     bool running_ = false;
     Mixer* mixer_ = nullptr;  // of the sound output in sounddev
+    MainWindowKeys keys_;
 };
 
 }  // namespace ulvora

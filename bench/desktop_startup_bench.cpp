@@ -3,10 +3,11 @@
 //
 // The program runs from a copy of the run folder, on a private Xvfb server
 // that the bench starts itself (or on $DISPLAY when Xvfb is not installed).
-// Two cases: with a working sound output (SDL's disk driver writing to
-// /dev/null stands in for a sound card), where the first window is the main
-// window; and with no sound output at all, where the first window is the
-// message that the machine's sounds will not be heard.
+// Three cases: with a working sound output (SDL's disk driver writing to
+// /dev/null stands in for a sound card) and with a real sound server (a
+// private PulseAudio with a null sink, started here), where the first window
+// is the main window; and with no sound output at all, where the first window
+// is the message that the machine's sounds will not be heard.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -25,6 +26,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/audio/privatepulse.h"
 
 extern char** environ;
 
@@ -215,8 +218,10 @@ int main() {
         const char* label;
         std::vector<std::string> env;
     };
+    const ulvora::testing::PrivatePulse pulse;
     const Case cases[] = {
         {"with a sound output", {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null"}},
+        {"with PulseAudio", {"SDL_AUDIODRIVER=pulseaudio", "PULSE_SERVER=" + pulse.server()}},
         {"with no sound output", {"SDL_AUDIODRIVER=", "AUDIODEV=/nonexistent"}},
     };
     std::printf("desktop start-up to the first window mapped (X display %s, %d warm starts)\n",

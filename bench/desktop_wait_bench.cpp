@@ -2,7 +2,11 @@
 // the user: the input dialog open for an answer, the screen-full pause
 // waiting for a key, a long sound waiting for its timer, and the idle window
 // for comparison. The windows are the program's own, with the sound output
-// open as the program opens it (the SDL device pulls the mix all the time).
+// opened as the program opens it.
+//
+// It starts a private PulseAudio server with a null sink (real time, no sound
+// card), plays through it, and measures the server's processor use over the
+// same windows; with --default-output it plays through whatever SDL opens.
 //
 // Qt's platform is taken from QT_QPA_PLATFORM (offscreen when unset); run it
 // on X, for example: xvfb-run -a env QT_QPA_PLATFORM=xcb ./desktop_wait_bench
@@ -15,7 +19,10 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
+#include <sstream>
 #include <string>
 
 #include "app/mainwindow.h"
@@ -23,6 +30,7 @@
 #include "platform/audiodevice.h"
 #include "platform/banksounddevice.h"
 #include "platform/qthost.h"
+#include "tests/audio/privatepulse.h"
 
 namespace {
 
@@ -31,6 +39,22 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kSettleMs = 500;
 constexpr int kMeasureMs = 5000;
+
+pid_t server = -1;  // the private PulseAudio, when there is one
+
+// Processor seconds (user and system) of another process, from /proc.
+double processseconds(pid_t pid) {
+    if (pid <= 0) return 0.0;
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 0; i < 13 && fields >> field; ++i) {
+        if (i >= 11) ticks += std::stod(field);  // utime, stime
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
 
 double cpuseconds(clockid_t clock) {
     timespec t{};
@@ -45,22 +69,27 @@ void measurethenend(const char* what, std::function<void()> end) {
     struct Mark {
         double process = 0;
         double loop = 0;  // the user-interface thread alone
+        double server = 0;
         Clock::time_point wall;
     };
     auto start = std::make_shared<Mark>();
     QTimer::singleShot(kSettleMs, Qt::PreciseTimer, [start] {
         start->process = cpuseconds(CLOCK_PROCESS_CPUTIME_ID);
         start->loop = cpuseconds(CLOCK_THREAD_CPUTIME_ID);
+        start->server = processseconds(server);
         start->wall = Clock::now();
     });
     QTimer::singleShot(
         kSettleMs + kMeasureMs, Qt::PreciseTimer, [start, what, end = std::move(end)] {
             const double process = cpuseconds(CLOCK_PROCESS_CPUTIME_ID) - start->process;
             const double loop = cpuseconds(CLOCK_THREAD_CPUTIME_ID) - start->loop;
+            const double served = processseconds(server) - start->server;
             const double wall = std::chrono::duration<double>(Clock::now() - start->wall).count();
             std::printf(
-                "  %-42s %6.3f %% of a core (event loop thread %6.3f %%; %.1f ms in %.2f s)\n",
-                what, 100.0 * process / wall, 100.0 * loop / wall, process * 1000.0, wall);
+                "  %-42s %6.3f %% of a core (event loop thread %6.3f %%; %.1f ms in %.2f s)", what,
+                100.0 * process / wall, 100.0 * loop / wall, process * 1000.0, wall);
+            if (server > 0) std::printf("; sound server %6.3f %%", 100.0 * served / wall);
+            std::printf("\n");
             std::fflush(stdout);
             end();
         });
@@ -71,6 +100,12 @@ void measurethenend(const char* what, std::function<void()> end) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QtApplication application(argc, argv);
+    std::unique_ptr<ulvora::testing::PrivatePulse> pulse;
+    if (argc < 2 || std::string(argv[1]) != "--default-output") {
+        pulse = std::make_unique<ulvora::testing::PrivatePulse>();
+        pulse->useForSdl();
+        server = pulse->pid();
+    }
 
     const auto folder = std::filesystem::temp_directory_path() /
                         ("ulvora-wait-bench-" + std::to_string(::getpid()));
@@ -79,6 +114,16 @@ int main(int argc, char** argv) {
     if (std::filesystem::exists(bank)) {
         std::filesystem::copy_file(bank, folder / "sounds.dat",
                                    std::filesystem::copy_options::overwrite_existing);
+    }
+
+    // The keyboard files, as the program finds them beside it (a missing one
+    // would stop the start-up in a message box).
+    for (const char* name : {"czech.ebt", "czech.eky", "english.eky", "slovak.eky"}) {
+        const auto file = std::filesystem::path(ULVORA_RUN_DIR) / name;
+        if (std::filesystem::exists(file)) {
+            std::filesystem::copy_file(file, folder / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
     }
 
     std::string sound = "none (no sounds.dat)";
@@ -114,10 +159,14 @@ int main(int argc, char** argv) {
 
         measurethenend("a long sound, waiting for its timer", [&] { m.TimerTimer(); });
         m.sound({1000}, 3'600'000, 1);
+
+        // A note of 0 (two cycles a second, nothing to hear) still plays.
+        measurethenend("a long silent note (0), waiting for its timer", [&] { m.TimerTimer(); });
+        m.sound({0}, 3'600'000, 1);
     };
 
     TForm1 form1(host, std::move(options));
-    TForm2 form2(form1.machine, &form1);
+    TForm2 form2(form1.machine, form1.keyboard, &form1);
     inputdialog = &form2;
     host.asklinein = [d = &form2](std::string& line) { return d->ask(line); };
     form1.show();

@@ -1,15 +1,27 @@
 #include "input/inputdialog.h"
 
+#include <QCloseEvent>
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <exception>
 
+#include "input/qtkeys.h"
 #include "l10n/cp1250.h"
 #include "platform/accessiblenames.h"
 #include "platform/qttext.h"
 
 namespace ulvora {
 
-TForm2::TForm2(Machine& machine, QWidget* parent) : QDialog(parent), machine_(machine) {
+std::string wordat(const std::string& line, std::size_t caret) {
+    if (caret >= line.size()) return {};
+    const std::size_t end = line.find_first_of(worddelimiters, caret);
+    return line.substr(caret, end == std::string::npos ? std::string::npos : end - caret);
+}
+
+TForm2::TForm2(Machine& machine, Keyboard& keyboard, QWidget* parent)
+    : QDialog(parent), machine_(machine), keyboard_(keyboard) {
     inputedit.setObjectName("inputedit");
     Enterbitbtn.setObjectName("Enterbitbtn");
     exitprogrambtn.setObjectName("exitprogrambtn");
@@ -27,30 +39,44 @@ TForm2::TForm2(Machine& machine, QWidget* parent) : QDialog(parent), machine_(ma
     setTabOrder(&Enterbitbtn, &exitprogrambtn);
     setModal(true);
 
+    // Every key of the dialog is seen here first: the edit box's handlers
+    // act before the edit box does, and the key-state tracker follows the
+    // keys whichever control has the focus.
+    for (QObject* watched : {static_cast<QObject*>(&inputedit), static_cast<QObject*>(&Enterbitbtn),
+                             static_cast<QObject*>(&exitprogrambtn), static_cast<QObject*>(this)})
+        watched->installEventFilter(this);
+
     connect(&Enterbitbtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(&exitprogrambtn, &QPushButton::clicked, this, &TForm2::exitprogrambtnClick);
     FormCreate();
     nameaccessibly(*this);
 }
 
+TForm2::~TForm2() {
+    for (QObject* watched : {static_cast<QObject*>(&inputedit), static_cast<QObject*>(&Enterbitbtn),
+                             static_cast<QObject*>(&exitprogrambtn), static_cast<QObject*>(this)})
+        watched->removeEventFilter(this);
+}
+
 void TForm2::FormCreate() {
     setWindowTitle(qtext(machine_.getstring(23)));
     Enterbitbtn.setText(qtext(machine_.getstring(7)));
     exitprogrambtn.setText(qtext(machine_.getstring(45)));
+    keyboard_.savedprefix.clear();
 }
 
-bool TForm2::ask(std::string& line) {
+bool TForm2::ask(std::string& text) {
     inputedit.clear();
     inputedit.setFocus();
     const bool confirmed = exec() == QDialog::Accepted;
-    if (confirmed) line = machinetext(inputedit.text());
+    if (confirmed) text = machinetext(inputedit.text());
     // Keys typed after the dialog belong to the main window again; some
     // platforms leave no window active once a modal dialog has closed.
     if (QWidget* owner = parentWidget()) owner->activateWindow();
     return confirmed;
 }
 
-void TForm2::exitprogrambtnClick() {
+void TForm2::endsaving() {
     // The run in progress is abandoned where it waits; nothing returns into it.
     try {
         machine_.saveram();
@@ -62,12 +88,266 @@ void TForm2::exitprogrambtnClick() {
     machine_.host.endProcess(0);
 }
 
+void TForm2::exitprogrambtnClick() {
+    endsaving();
+}
+
+std::string TForm2::line() const {
+    return machinetext(inputedit.text());
+}
+
+std::size_t TForm2::caret() const {
+    return static_cast<std::size_t>(inputedit.cursorPosition());
+}
+
+void TForm2::speakline() {
+    const std::string text = line();
+    machine_.speech.speakandwait(text.empty() ? machine_.getstring(29) : text);
+}
+
+// --- Keys ---------------------------------------------------------------------
+
+void TForm2::inputeditKeyDown(const KeyStroke& stroke) {
+    SpeechOutput& speech = machine_.speech;
+    speech.stopspeech();
+    const std::string text = line();
+    const std::size_t at = caret();
+    if (stroke.vk == vk::back) {
+        machine_.click(2);
+        if (at > 0 && at <= text.size()) {
+            speech.speakkey(text.substr(at - 1, 1));
+        } else {
+            machine_.beep();
+        }
+    } else if (stroke.vk == vk::del) {
+        machine_.click(2);
+        if (at < text.size()) {
+            speech.speakkey(text.substr(at, 1));
+        } else {
+            machine_.beep();
+        }
+    } else if (stroke.vk == vk::up && stroke.alt) {
+        speakline();
+    } else if (!keyboard_.braillekeys && !stroke.chars.empty() && stroke.vk != vk::deadkey) {
+        // The echo comes before the edit box inserts the character.
+        speech.speakkey(stroke.chars);
+    }
+    if ((stroke.vk == vk::up || stroke.vk == vk::down) && !stroke.alt && showvirtualscreen)
+        showvirtualscreen();
+    if (stroke.vk == vk::f4 && stroke.alt) endsaving();
+}
+
+bool TForm2::inputeditKeyPress(char c) {
+    chordtext.clear();
+    keyboard_.chorddots.clear();
+    const bool suppressed = static_cast<unsigned char>(c) >= 32;
+    keyboard_.chorddots = keyboard_.keystate.chordnow();
+    keyboard_.braille.brailleprefix = keyboard_.savedprefix;
+    // Each further key of a chord, and each repeat, echoes the chord so far.
+    chordtext = keyboard_.braille.translatechord(keyboard_.chorddots);
+    if (!chordtext.empty()) machine_.speech.speakkey(chordtext.substr(0, 1));
+    return suppressed;
+}
+
+void TForm2::inputeditKeyUp(const KeyStroke& stroke) {
+    if (keyboard_.braillekeys) {
+        // Translated from the prefix state of its echo: the text inserted is
+        // the text that was heard. The chord's other releases insert nothing.
+        keyboard_.braille.brailleprefix = keyboard_.savedprefix;
+        chordtext = keyboard_.braille.translatechord(keyboard_.chorddots);
+        keyboard_.savedprefix = keyboard_.braille.brailleprefix;
+        keyboard_.chorddots.clear();
+        if (!chordtext.empty()) {
+            const int at = inputedit.cursorPosition();
+            const bool atend = at >= inputedit.text().size();
+            inputedit.insert(qtext(chordtext));
+            // Inside the line the caret stands one place further on.
+            if (!atend) inputedit.setCursorPosition(at + 1);
+        }
+        chordtext.clear();
+    }
+    SpeechOutput& speech = machine_.speech;
+    const std::string text = line();
+    const std::size_t at = caret();
+    switch (stroke.vk) {
+        case vk::left:
+            if (text.empty()) {
+                lineedge = true;
+            } else if (stroke.control) {
+                const std::string word = wordat(text, at);
+                if (!word.empty()) speech.speakandwait(word);
+            } else if (at < text.size()) {
+                speech.speakkey(text.substr(at, 1));
+            }
+            if (at > 0) {
+                lineedge = false;
+            } else if (lineedge) {
+                machine_.beep();
+            } else {
+                lineedge = true;
+            }
+            break;
+        case vk::right:
+            if (at < text.size()) {
+                if (stroke.control) {
+                    const std::string word = wordat(text, at);
+                    if (!word.empty()) speech.speakandwait(word);
+                } else {
+                    lineedge = false;
+                    speech.speakkey(text.substr(at, 1));
+                }
+            } else if (!lineedge) {
+                lineedge = true;
+                machine_.click(2);
+            } else {
+                machine_.click(2);
+                machine_.beep();
+            }
+            break;
+        case vk::home:
+            // On an empty line there is nothing to say: the edge's beep tells
+            // the key was taken.
+            if (at < text.size()) {
+                speech.speakkey(text.substr(at, 1));
+            } else {
+                machine_.beep();
+            }
+            break;
+        case vk::end:
+            machine_.click(2);
+            machine_.beep();
+            break;
+        default:
+            break;
+    }
+}
+
+// --- Focus --------------------------------------------------------------------
+
+void TForm2::inputeditEnter() {
+    keyboard_.braille.brailleprefix.clear();
+    if (!announcefocus) {
+        // The dialog has just opened: INPUT has announced its prompt.
+        announcefocus = true;
+        return;
+    }
+    machine_.speech.stopspeech();
+    speakline();
+}
+
+void TForm2::announcebutton(const QPushButton& button) {
+    machine_.speech.stopspeech();
+    announcefocus = true;
+    // The caption without its mnemonic marker: "&OK" is read as "OK".
+    QString caption = button.text();
+    caption.replace(QLatin1String("&&"), QLatin1String("\x01")).remove(QChar('&'));
+    caption.replace(QChar(1), QChar('&'));
+    machine_.speech.speakandwait(machinetext(caption));
+}
+
+void TForm2::EnterbitbtnEnter() {
+    announcebutton(Enterbitbtn);
+}
+void TForm2::exitprogrambtnEnter() {
+    announcebutton(exitprogrambtn);
+}
+
+void TForm2::focusgained(QObject* watched, QFocusEvent* event) {
+    // The window coming back (after the virtual screen or another program)
+    // does not move the focus between the controls: nothing is announced,
+    // except that the first focus of a showing is the edit box's silent one.
+    if (event->reason() == Qt::ActiveWindowFocusReason && announcefocus) return;
+    if (watched == &inputedit) inputeditEnter();
+    if (watched == &Enterbitbtn) EnterbitbtnEnter();
+    if (watched == &exitprogrambtn) exitprogrambtnEnter();
+}
+
+// --- Events -------------------------------------------------------------------
+
+bool TForm2::keypressed(QObject* watched, QKeyEvent* event) {
+    const KeyStroke stroke = keystroke(*event);
+    keyboard_.keystate.press(stroke, KeyWindow::dialog);
+    if (watched != &inputedit) {
+        if (stroke.vk == vk::f4 && stroke.alt) endsaving();
+        return false;
+    }
+    inputeditKeyDown(stroke);
+    if (!keyboard_.braillekeys || stroke.chars.empty()) return false;
+    bool suppressed = false;
+    for (const char c : stroke.chars) suppressed = inputeditKeyPress(c) || suppressed;
+    return suppressed;
+}
+
+void TForm2::composed(QInputMethodEvent& event) {
+    // A letter composed from a dead accent and a key comes without a key
+    // event of its own: it is echoed like a typed letter, before the edit
+    // box takes it, or with Braille keys on it is not typed at all.
+    const std::string chars = machinetext(event.commitString());
+    if (chars.empty()) return;
+    machine_.speech.stopspeech();
+    if (keyboard_.braillekeys) {
+        event.setCommitString(QString());
+        return;
+    }
+    machine_.speech.speakkey(chars);
+}
+
+void TForm2::keyreleased(QObject* watched, QKeyEvent* event) {
+    const KeyStroke stroke = keystroke(*event);
+    if (!keyboard_.keystate.release(stroke, KeyWindow::dialog)) return;
+    if (watched == &inputedit) inputeditKeyUp(stroke);
+}
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::KeyPress:
+            return keypressed(watched, static_cast<QKeyEvent*>(event));
+        case QEvent::KeyRelease:
+            keyreleased(watched, static_cast<QKeyEvent*>(event));
+            break;
+        case QEvent::FocusIn:
+            focusgained(watched, static_cast<QFocusEvent*>(event));
+            break;
+        case QEvent::InputMethod:
+            if (watched == &inputedit) composed(*static_cast<QInputMethodEvent*>(event));
+            break;
+        default:
+            break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void TForm2::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Cancel)) {
         event->accept();
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void TForm2::closeEvent(QCloseEvent* event) {
+    // Alt+F4 reaches a dialog as the window manager's close request: it ends
+    // the program as the key does. The close box alone only closes.
+    const bool alt = keyboard_.keystate.held(vk::alt) ||
+                     QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
+    if (alt) endsaving();
+    QDialog::closeEvent(event);
+}
+
+void TForm2::changeEvent(QEvent* event) {
+    // Keys held when the dialog loses the keyboard are released elsewhere.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) keyboard_.keystate.forget();
+    QDialog::changeEvent(event);
+}
+
+void TForm2::done(int result) {
+    FormClose();
+    QDialog::done(result);
+}
+
+void TForm2::FormClose() {
+    announcefocus = false;
+    keyboard_.braille.brailleprefix.clear();
 }
 
 }  // namespace ulvora

@@ -1,23 +1,38 @@
 // The input dialog: every INPUT of the running program asks its line here,
-// modally, inside the program's run.
+// modally, inside the program's run. Built for a user who cannot see it:
+// each key is echoed by speech or a sound of the machine, the caret's moves
+// are read out, and the control that takes the focus is announced.
 #pragma once
 
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <functional>
 #include <string>
+#include <string_view>
 
+#include "input/keystate.h"
 #include "runtime/machine.h"
 
 namespace ulvora {
+
+// The characters that end a word for the word-wise echo.
+inline constexpr std::string_view worddelimiters = "\r ,";
+
+// The word of `line` that begins right of `caret`: up to the first word
+// delimiter or the end of the line; empty when the caret stands on a
+// delimiter or at the end.
+std::string wordat(const std::string& line, std::size_t caret);
 
 class TForm2 : public QDialog {
     Q_OBJECT
 
   public:
-    TForm2(Machine& machine, QWidget* parent = nullptr);
+    TForm2(Machine& machine, Keyboard& keyboard, QWidget* parent = nullptr);
+    ~TForm2() override;
 
     // Components, in tab order. There is no cancel button: Escape does not
     // close the dialog, only OK, the exit button and the close box do.
@@ -25,19 +40,58 @@ class TForm2 : public QDialog {
     QPushButton Enterbitbtn;     // default button, result OK
     QPushButton exitprogrambtn;  // ends the whole program
 
+    // Opens the virtual screen (Up or Down without Alt); empty: none yet.
+    std::function<void()> showvirtualscreen;
+
+    // Focus changes are spoken: false until the edit box has gained the
+    // focus once after the dialog opened.
+    bool announcefocus = false;
+    // The caret has been reported at an edge of the line once already.
+    bool lineedge = false;
+    std::string chordtext;  // the text of the current chord
+
     // Empties the line, shows the dialog modally and waits. True with the
     // typed line (Windows-1250) when OK closed it; false when the close box did.
     bool ask(std::string& line);
 
     void exitprogrambtnClick();
 
+    // The key handlers of the edit box. inputeditKeyPress answers whether
+    // the character is suppressed (the edit box does not receive it).
+    void inputeditKeyDown(const KeyStroke& stroke);
+    bool inputeditKeyPress(char c);
+    void inputeditKeyUp(const KeyStroke& stroke);
+
+    // The focus announcements.
+    void inputeditEnter();
+    void EnterbitbtnEnter();
+    void exitprogrambtnEnter();
+
   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  public slots:
+    void done(int result) override;
 
   private:
     void FormCreate();
+    void FormClose();
+    bool keypressed(QObject* watched, QKeyEvent* event);
+    void keyreleased(QObject* watched, QKeyEvent* event);
+    void composed(QInputMethodEvent& event);
+    void focusgained(QObject* watched, QFocusEvent* event);
+    void announcebutton(const QPushButton& button);
+    void endsaving();  // saves ram.dat and ends the process
+
+    std::string line() const;
+    std::size_t caret() const;
+    void speakline();
 
     Machine& machine_;
+    Keyboard& keyboard_;
     QVBoxLayout layout_;
     QHBoxLayout buttons_;
 };

@@ -15,13 +15,14 @@ class AudioOutput {
 
     virtual Mixer& mixer() = 0;
 
-    // The clock the mixer is told the time by: output frames at the nominal
-    // rate since the output opened.
+    // The clock the mixer is told the time by, in output frames at the
+    // nominal rate: real time as far as the output keeps up with it (see
+    // DeviceClock), never a time the output has not come near.
     virtual std::int64_t clock() = 0;
 
     // Returns once the one-shot has been mixed. Never waits forever: if the
-    // output stops pulling, the wait ends a little after the wave's length
-    // and the wave is stopped.
+    // output stops pulling, the wait ends within a buffer or two after the
+    // wave would have been mixed, and the wave is stopped.
     virtual void waitUntilPlayed(const OneShot& shot) = 0;
 
     // True when nothing is heard (no sound output could be opened, or the

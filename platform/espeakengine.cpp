@@ -105,9 +105,6 @@ std::vector<TTSMODEINFO> listmodes() {
 // --- The worker thread --------------------------------------------------------
 
 // Owns espeak-ng: it is initialised, used and terminated on this one thread.
-// The queue lives apart from the Worker, so that the last owner may let go
-// of the Worker from inside one of its own jobs: the thread then finishes
-// the jobs that are due (the library's termination among them) on its own.
 class Worker {
   public:
     Worker() : queue_(std::make_shared<Queue>()) {
@@ -159,10 +156,9 @@ class Worker {
     // On the worker only: the voice, speed and pitch of the next synthesis.
     // The library keeps them across calls: only changes are passed on.
     void apply(const std::string& voice, std::uint32_t speed, std::uint16_t pitch) {
-        if (voice != voice_) {
-            espeak_SetVoiceByName(voice.c_str());
-            voice_ = voice;
-        }
+        // A voice the library refuses leaves the last one speaking; it is
+        // asked for again with the next text.
+        if (voice != voice_ && espeak_SetVoiceByName(voice.c_str()) == EE_OK) voice_ = voice;
         if (speed != speed_) {
             espeak_SetParameter(espeakRATE, static_cast<int>(speed), 0);
             speed_ = speed;
@@ -246,11 +242,7 @@ class Worker {
 
     void stop() {
         queue_->stop();
-        if (thread_.get_id() == std::this_thread::get_id()) {
-            thread_.detach();  // let go of from one of its own jobs: see above
-        } else {
-            thread_.join();
-        }
+        thread_.join();
     }
 
     const std::shared_ptr<Queue> queue_;
@@ -385,58 +377,71 @@ class EspeakCentral final : public ITTSCentral,
     // --- On the worker ----------------------------------------------------------
     void synthesise(const std::shared_ptr<Utterance>& utterance, const std::string& utf8,
                     const VoiceParameters& parameters) {
-        if (utterance->generation != generation_.load()) {
-            finish(utterance);  // reset before its turn
-            return;
-        }
+        if (!enqueue(utterance)) return;  // reset before its turn
         worker_->apply(parameters.voice, parameters.speed, parameters.pitch);
-        {
-            const std::lock_guard lock(mutex_);
-            queue_.push_back(utterance);
-        }
-        startnext();
         const float gain = static_cast<float>(parameters.volume) / kEspeakVolumeFull;
         Worker::Sink sink{[this, &utterance, gain](const short* samples, int count) {
-            if (utterance->generation != generation_.load()) return false;
-            const short* end = samples + count;
-            // The synthesiser begins a text with silence (up to 50 ms before a
-            // sentence); a key's echo must be heard at once, so it is skipped.
-            if (utterance->samples == 0) {
-                samples = std::find_if(samples, end, [](short sample) {
-                    return sample > kLeadingSilence || sample < -kLeadingSilence;
-                });
-                if (samples == end) return true;
-            }
-            std::vector<std::int16_t> scaled(samples, end);
-            if (gain != 1.0f) {
-                for (auto& sample : scaled) {
-                    sample = static_cast<std::int16_t>(
-                        std::clamp(static_cast<float>(sample) * gain, -32768.0f, 32767.0f));
-                }
-            }
-            const std::lock_guard lock(mutex_);
-            utterance->samples += scaled.size();
-            if (utterance->stream) {
-                utterance->stream->push(scaled);
-            } else {
-                utterance->pending.insert(utterance->pending.end(), scaled.begin(), scaled.end());
-            }
-            return true;
+            return take(*utterance, samples, count, gain);
         }};
         Worker::synthesise(utf8, sink);
+        const std::lock_guard lock(mutex_);
         if (utterance->generation != generation_.load()) return;  // the reset ended it
-        {
-            const std::lock_guard lock(mutex_);
-            utterance->synthesised = true;
-            if (utterance->stream) utterance->stream->finish();
+        utterance->synthesised = true;
+        if (utterance->stream) {
+            utterance->stream->finish();
+            watchlocked(utterance);
         }
-        watch(utterance);
+    }
+
+    // Queues the text to play after those before it, unless a reset came
+    // first: tested under the lock the reset empties the queue under, so a
+    // text is either queued before the reset (and dropped by it) or ended.
+    bool enqueue(const std::shared_ptr<Utterance>& utterance) {
+        const std::lock_guard lock(mutex_);
+        if (utterance->generation != generation_.load()) {
+            finish(utterance);
+            return false;
+        }
+        queue_.push_back(utterance);
+        startnextlocked();
+        return true;
+    }
+
+    // A chunk from the synthesiser: into the stream when the text plays, else
+    // kept until its turn. False stops the synthesis (a reset came).
+    bool take(Utterance& utterance, const short* samples, int count, float gain) {
+        const short* end = samples + count;
+        // The synthesiser begins a text with silence (up to 50 ms before a
+        // sentence); a key's echo must be heard at once, so it is skipped.
+        if (utterance.samples == 0) {
+            samples = std::find_if(samples, end, [](short sample) {
+                return sample > kLeadingSilence || sample < -kLeadingSilence;
+            });
+        }
+        std::vector<std::int16_t> scaled(samples, end);
+        if (gain != 1.0f) {
+            for (auto& sample : scaled) {
+                sample = static_cast<std::int16_t>(
+                    std::clamp(static_cast<float>(sample) * gain, -32768.0f, 32767.0f));
+            }
+        }
+        const std::lock_guard lock(mutex_);
+        if (utterance.generation != generation_.load()) return false;
+        // The text before this one may have ended while this one was being
+        // made: it starts now rather than after the whole synthesis.
+        if (!utterance.stream) startnextlocked();
+        utterance.samples += scaled.size();
+        if (utterance.stream) {
+            utterance.stream->push(scaled);
+        } else {
+            utterance.pending.insert(utterance.pending.end(), scaled.begin(), scaled.end());
+        }
+        return true;
     }
 
     // Opens the stream of the first queued text once the one before it has
-    // ended, so texts follow each other.
-    void startnext() {
-        const std::lock_guard lock(mutex_);
+    // ended, so texts follow each other. Called with mutex_ held.
+    void startnextlocked() {
         while (!queue_.empty() && queue_.front()->ended.load()) queue_.pop_front();
         if (queue_.empty() || queue_.front()->stream) return;
         const auto utterance = queue_.front();
@@ -444,35 +449,44 @@ class EspeakCentral final : public ITTSCentral,
             finish(utterance);  // nowhere to play: it ends unheard, the next one follows
             return;
         }
-        const std::weak_ptr<EspeakCentral> weak = weak_from_this();
-        const std::uint64_t id = utterance->id;
-        utterance->stream = utterance->mixer->openStream(
-            worker_->samplerate(),
-            StreamEvents{[weak, id, &host = host_] {
-                             host.post([weak, id] {
-                                 if (auto self = weak.lock()) self->started(id);
-                             });
-                         },
-                         [weak, played = std::weak_ptr<Utterance>(utterance)](StreamEnd) {
-                             const auto self = weak.lock();
-                             const auto ending = played.lock();
-                             if (self && ending) self->finish(ending);
-                         }});
+        utterance->stream = utterance->mixer->openStream(worker_->samplerate(), events(utterance));
         utterance->stream->push(utterance->pending);
         utterance->pending.clear();
         utterance->pending.shrink_to_fit();
-        if (utterance->synthesised) utterance->stream->finish();
-        if (utterance->synthesised) watchlocked(utterance);
+        if (utterance->synthesised) {
+            utterance->stream->finish();
+            watchlocked(utterance);
+        }
+    }
+
+    void startnext() {
+        const std::lock_guard lock(mutex_);
+        startnextlocked();
+    }
+
+    // The stream's notifications come on the audio thread: they only hand
+    // on, so that nothing of the engine object is done (or let go) there.
+    StreamEvents events(const std::shared_ptr<Utterance>& utterance) {
+        const std::weak_ptr<EspeakCentral> weak = weak_from_this();
+        const std::uint64_t id = utterance->id;
+        return StreamEvents{
+            [weak, id, &host = host_] {
+                host.post([weak, id] {
+                    if (auto self = weak.lock()) self->started(id);
+                });
+            },
+            [weak, played = std::weak_ptr<Utterance>(utterance), worker = worker_](StreamEnd) {
+                worker->run([weak, played] {
+                    const auto self = weak.lock();
+                    const auto ending = played.lock();
+                    if (self && ending) self->finish(ending);
+                });
+            }};
     }
 
     // A stream that is not played to its end (an output that stopped
     // pulling) must not keep the machine waiting: it is given its length
-    // and two seconds more.
-    void watch(const std::shared_ptr<Utterance>& utterance) {
-        const std::lock_guard lock(mutex_);
-        if (utterance->stream) watchlocked(utterance);
-    }
-
+    // and two seconds more. Called with mutex_ held.
     void watchlocked(const std::shared_ptr<Utterance>& utterance) {
         const auto length = std::chrono::microseconds(
             static_cast<std::int64_t>(utterance->samples) * 1'000'000 / worker_->samplerate());
@@ -489,12 +503,17 @@ class EspeakCentral final : public ITTSCentral,
     // next text gets its turn.
     void finish(const std::shared_ptr<Utterance>& utterance) {
         if (utterance->ended.exchange(true)) return;
-        const std::uint64_t id = utterance->id;
-        host_.post([weak = weak_from_this(), id] {
-            if (auto self = weak.lock()) self->ended(id);
-        });
+        postended(utterance->id);
         worker_->run([weak = weak_from_this()] {
             if (auto self = weak.lock()) self->startnext();
+        });
+    }
+
+    // The posted task holds the engine object, so that whoever finished the
+    // text never lets go of it last on another thread.
+    void postended(std::uint64_t id) {
+        host_.post([self = weak_from_this().lock(), id] {
+            if (self) self->ended(id);
         });
     }
 
@@ -507,12 +526,7 @@ class EspeakCentral final : public ITTSCentral,
         }
         for (const auto& utterance : dropped) {
             if (utterance->stream) utterance->stream->cut();
-            if (!utterance->ended.exchange(true)) {
-                const std::uint64_t id = utterance->id;
-                host_.post([weak = weak_from_this(), id] {
-                    if (auto self = weak.lock()) self->ended(id);
-                });
-            }
+            if (!utterance->ended.exchange(true)) postended(utterance->id);
         }
     }
 

@@ -107,7 +107,8 @@ std::int64_t Mixer::startFor(std::int64_t clock) const {
 
 void Mixer::followClock(std::int64_t clock, std::int64_t frames) {
     const std::int64_t unmixed = rendered_ + frames;  // the first frame after this buffer
-    if (!lineOffset_ || voices_.empty() || clock + *lineOffset_ < unmixed) {
+    if (!lineOffset_ || voices_.empty() || clock + *lineOffset_ < unmixed ||
+        clock + *lineOffset_ > unmixed + kMaxLead * frames) {
         lineOffset_ = unmixed - clock;
     }
 }
@@ -115,15 +116,18 @@ void Mixer::followClock(std::int64_t clock, std::int64_t frames) {
 void Mixer::startLooped(const std::vector<Looped>& notes, int volume, std::int64_t frames,
                         std::int64_t clock) {
     const float gain = static_cast<float>(amplitudeOf(volume));
-    const std::lock_guard lock(mutex_);
-    const std::int64_t start = startFor(clock);
-    const std::int64_t end = frames < 0 ? kForever : start + frames;
-    for (const auto& note : notes) {
-        if (!note.wave) continue;
-        const double rate = clampRate(note.rate);
-        voices_.push_back({note.wave, rate, rate / deviceRate_, volume, gain, true, frames >= 0,
-                           start, end, clock, nullptr});
+    {
+        const std::lock_guard lock(mutex_);
+        const std::int64_t start = startFor(clock);
+        const std::int64_t end = frames < 0 ? kForever : start + frames;
+        for (const auto& note : notes) {
+            if (!note.wave) continue;
+            const double rate = clampRate(note.rate);
+            voices_.push_back({note.wave, rate, rate / deviceRate_, volume, gain, true, frames >= 0,
+                               start, end, clock, nullptr});
+        }
     }
+    tellActivity();
 }
 
 OneShot Mixer::playOnce(std::shared_ptr<const Wave> wave, int volume, std::int64_t clock) {
@@ -139,11 +143,14 @@ OneShot Mixer::playOnce(std::shared_ptr<const Wave> wave, int volume, std::int64
     while (static_cast<double>(length) * step < size) ++length;
 
     const float gain = static_cast<float>(amplitudeOf(volume));
-    const std::lock_guard lock(mutex_);
-    const std::int64_t start = startFor(clock);
-    shot.endFrame_ = start + length;
-    voices_.push_back({std::move(wave), rate, step, volume, gain, false, false, start,
-                       shot.endFrame_, clock, shot.played_});
+    {
+        const std::lock_guard lock(mutex_);
+        const std::int64_t start = startFor(clock);
+        shot.endFrame_ = start + length;
+        voices_.push_back({std::move(wave), rate, step, volume, gain, false, false, start,
+                           shot.endFrame_, clock, shot.played_});
+    }
+    tellActivity();
     return shot;
 }
 
@@ -171,7 +178,10 @@ void Mixer::stopWaves(const std::vector<std::string>& names, std::int64_t clock)
 void Mixer::stop(const OneShot& shot) {
     const std::lock_guard lock(mutex_);
     for (auto& voice : voices_) {
-        if (voice.played && voice.played == shot.played_) cutVoice(voice, rendered_);
+        if (!voice.played || voice.played != shot.played_) continue;
+        cutVoice(voice, rendered_);
+        // Never begun, it is over now: whoever gave up waiting sees it so.
+        if (voice.endFrame <= voice.startFrame) voice.played->store(true);
     }
 }
 
@@ -182,9 +192,26 @@ bool Mixer::waitPlayed(const OneShot& shot, std::chrono::steady_clock::time_poin
 
 std::shared_ptr<PcmStream> Mixer::openStream(int sourceRate, StreamEvents events) {
     auto stream = std::make_shared<PcmStream>(sourceRate, deviceRate_, std::move(events));
-    const std::lock_guard lock(mutex_);
-    streams_.push_back(stream);
+    {
+        const std::lock_guard lock(mutex_);
+        streams_.push_back(stream);
+    }
+    tellActivity();
     return stream;
+}
+
+bool Mixer::idle() const {
+    const std::lock_guard lock(mutex_);
+    return voices_.empty() && streams_.empty();
+}
+
+void Mixer::setActivityHandler(std::function<void()> handler) {
+    activity_ = std::move(handler);
+}
+
+void Mixer::restartLine() {
+    const std::lock_guard lock(mutex_);
+    lineOffset_.reset();
 }
 
 void Mixer::mixVoice(const Voice& voice, std::span<float> stereo, std::int64_t first) const {
@@ -239,7 +266,9 @@ void Mixer::render(std::span<float> stereo, std::optional<std::int64_t> clock) {
         for (const auto& voice : voices_) mixVoice(voice, stereo, first);
         rendered_ += frames;
         std::erase_if(voices_, [this, &anyPlayed](const Voice& voice) {
-            if (voice.endFrame > rendered_) return false;
+            // A voice stopped before it began goes now, however far ahead it
+            // was placed: it would keep the line from coming back.
+            if (voice.endFrame > rendered_ && voice.endFrame > voice.startFrame) return false;
             if (voice.played) {
                 voice.played->store(true);
                 anyPlayed = true;

@@ -15,7 +15,10 @@
 // callbacks fall. The line only moves forward while voices play (when a
 // callback finds the mix has caught up with it), and returns to one buffer
 // ahead only when nothing plays: since the runtime asks for a note only after
-// the previous one's time has passed, its notes never overlap. A device that
+// the previous one's time has passed, its notes never overlap. A line more
+// than kMaxLead buffers ahead of the mix is drawn again at once: the clock
+// ran while the device did not pull, and a start placed that far ahead would
+// only be heard, and waited for, that much later. A device that
 // does not keep time (the recording) renders without a clock; each start
 // then takes the next frame mixed. Several voices started by one call begin
 // on the same frame.
@@ -116,6 +119,8 @@ class Mixer {
     // against 48,000), while an absurd rate cannot make a voice skip whole
     // waves per frame.
     static constexpr int kMaxRateFactor = 8;
+    // How many buffers past the mix a start may be placed (see above).
+    static constexpr int kMaxLead = 5;
 
     struct Looped {
         std::shared_ptr<const Wave> wave;
@@ -164,6 +169,17 @@ class Mixer {
 
     std::shared_ptr<PcmStream> openStream(int sourceRate, StreamEvents events);
 
+    // True when nothing plays and no stream is open: the output may stop.
+    bool idle() const;
+    // Called after every start of a voice or a stream, on the caller's
+    // thread and outside the mixer's lock, so that a stopped output can start
+    // again. Set it once, before anything plays.
+    void setActivityHandler(std::function<void()> handler);
+    // The output stopped: its clock no longer follows the mix, so the next
+    // start takes the next frame mixed, and the line is drawn again from the
+    // first buffer after.
+    void restartLine();
+
     // Mixes the next frames into `stereo` (interleaved left, right; its size
     // is twice the frame count), overwriting it. A device that keeps real
     // time gives its clock as the mixing begins.
@@ -190,6 +206,9 @@ class Mixer {
     std::int64_t notBefore(std::int64_t at) const { return at < rendered_ ? rendered_ : at; }
     std::int64_t startFor(std::int64_t clock) const;
     void followClock(std::int64_t clock, std::int64_t frames);
+    void tellActivity() const {
+        if (activity_) activity_();
+    }
 
     const int deviceRate_;
     const int fadeFrames_;
@@ -200,6 +219,7 @@ class Mixer {
     std::int64_t rendered_ = 0;
     // The line from the caller's clock to output frames (see above).
     std::optional<std::int64_t> lineOffset_;  // frame minus clock
+    std::function<void()> activity_;
 };
 
 }  // namespace ulvora

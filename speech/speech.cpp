@@ -103,11 +103,11 @@ void Speech::stopspeech() {
         if (voice5) voice5->Speak(std::string(), SpeechVoice::SVSFPurgeBeforeSpeak);
         return;
     }
-    // A text whose first sample is still on its way counts as speaking: a
-    // key pressed a few milliseconds after a text was queued cuts it too.
-    if (voiceready && ttscentral && (sapi4speaking || ttscentral->Busy())) {
-        ttscentral->AudioReset();
-    }
+    // Whatever the engine is saying is cut, a text whose first sample is
+    // still on its way included, and also while no voice counts as ready
+    // (just after the system voice was switched off, the engine still reads
+    // the screen): a key must always silence what the user hears.
+    if (ttscentral && (sapi4speaking || ttscentral->Busy())) ttscentral->AudioReset();
 }
 
 void Speech::setpitch(double value) {
@@ -180,8 +180,10 @@ void Speech::selectvoice() {
     // Nothing to select from: no engine, or an engine without voices.
     if (!ttsenum || !voicemode) return;
     if (ttscentral) {
-        if (voiceready) ttscentral->UnRegister(sinkkey);
-        // Its AudioStop would no longer reach the flag: it is silenced here.
+        // Unregistered whatever voiceready says: a wait may still hold the
+        // old engine object. Its AudioStop would no longer reach the flag, so
+        // it is silenced here.
+        ttscentral->UnRegister(sinkkey);
         ttscentral->AudioReset();
         sapi4speaking = false;
     }
@@ -216,27 +218,40 @@ void Speech::AudioStop(std::uint64_t /*timestamp*/) {
     machine_.host.wake();
 }
 
+void Speech::switchpath(bool systemvoice) {
+    // What the other path was saying stops with the switch.
+    if (voice5 && sapi5inuse) voice5->Speak(std::string(), SpeechVoice::SVSFPurgeBeforeSpeak);
+    if (ttscentral && ttscentral->Busy()) ttscentral->AudioReset();
+    sapi5inuse = systemvoice;
+    voiceready = systemvoice;
+    if (systemvoice && !voice5failure.empty()) leavesystemvoice();
+}
+
 void Speech::voice5failed(const std::string& why) {
     voice5failure = why;
     sapi5speaking = false;
     machine_.host.wake();
-    if (voice5failurereported_) return;
-    voice5failurereported_ = true;
+    if (sapi5inuse) leavesystemvoice();
+}
+
+void Speech::leavesystemvoice() {
     // The program goes on with the engine's voice, and says so with it.
-    if (sapi5inuse) {
-        sapi5inuse = false;
-        voiceready = ttscentral != nullptr;
-        if (!ttscentral && machine_.voiceallowed) {
-            try {
-                selectvoice();
-            } catch (const std::exception&) {
-                // No engine voice either: the program goes on in silence.
-            }
+    sapi5inuse = false;
+    voiceready = ttscentral != nullptr;
+    if (!ttscentral && machine_.voiceallowed) {
+        try {
+            selectvoice();
+        } catch (const std::exception&) {
+            // No engine voice either: the message below is shown instead.
         }
-        if (onpathchanged) onpathchanged();
     }
-    if (ttscentral)
-        ttscentral->TextData(owntext(OwnText::SystemVoiceFailed, machine_.languagebase));
+    if (onpathchanged) onpathchanged();
+    const std::string text = owntext(OwnText::SystemVoiceFailed, machine_.languagebase);
+    if (ttscentral) {
+        ttscentral->TextData(text);
+    } else {
+        machine_.host.showMessage(text + "\n" + fromUtf8(voice5failure));
+    }
 }
 
 }  // namespace ulvora

@@ -93,6 +93,10 @@ class Speech final : public SpeechOutput, private ITTSNotifySink {
     // Sends a control tag after cutting the audio (the sliders, setpitch).
     void sendtag(const std::string& tag);
 
+    // The system voice menu's switch: both paths fall silent, and a system
+    // voice that has failed hands the speech straight back to the engine.
+    void switchpath(bool systemvoice);
+
     // Lets go of both engines (before the sound output is freed).
     void release();
 
@@ -101,11 +105,11 @@ class Speech final : public SpeechOutput, private ITTSNotifySink {
     void AudioStop(std::uint64_t timestamp) override;
     void waitforsapi4();
     void voice5failed(const std::string& why);
+    void leavesystemvoice();
 
     Machine& machine_;
     EngineFactory createengine_;
     VoiceFactory createvoice5_;
-    bool voice5failurereported_ = false;
 };
 
 }  // namespace ulvora

@@ -228,6 +228,41 @@ TEST(Mixer, CallbacksComingInABurstPushStartsForward) {
     EXPECT_EQ(mixer.voices().back().startFrame, 960);  // the first frame not yet mixed
 }
 
+// The clock ran on while the device did not pull (a sound server that takes
+// its time with a new stream): a one-shot placed by it lies far past the mix,
+// and its wait gives up and stops it. Stopped, it is gone at the next buffer,
+// and the next sounds are placed by the mix again, not where the stalled
+// line would put them.
+TEST(Mixer, OneShotGivenUpWhileTheDeviceStalledLeavesNoTrace) {
+    Mixer mixer(kRate);
+    std::vector<float> buffer(2 * 480);
+    mixer.render(buffer, 0);
+    const std::int64_t stalled = 2 * kRate;  // two seconds with no pull
+    const OneShot shot = mixer.playOnce(sineWave("click0", 480, kRate, false), 0, stalled);
+    mixer.stop(shot);
+    mixer.render(buffer, stalled + 10);
+    EXPECT_TRUE(shot.played());
+    EXPECT_EQ(peakOf(buffer), 0.0f);
+
+    mixer.render(buffer, stalled + 20);
+    const OneShot next = mixer.playOnce(sineWave("click0", 480, kRate, false), 0, stalled + 30);
+    EXPECT_LE(next.endFrame(), mixer.framesRendered() + 2 * 480 + 480);
+}
+
+// Even while a voice plays, a line that has run ahead of the mix by more than
+// a few buffers is drawn again from the mix.
+TEST(Mixer, LineFarAheadOfTheMixIsDrawnAgainWhileAVoicePlays) {
+    Mixer mixer(kRate);
+    std::vector<float> buffer(2 * 480);
+    mixer.startLooped({{sineWave("a"), 48000.0}}, 0, -1, 0);
+    mixer.render(buffer, 0);
+    mixer.render(buffer, 2 * kRate);  // the clock jumped two seconds between two pulls
+    mixer.startLooped({{sineWave("b"), 48000.0}}, 0, 480, 2 * kRate + 5);
+    const std::int64_t start = mixer.voices().back().startFrame;
+    EXPECT_GE(start, mixer.framesRendered());
+    EXPECT_LE(start, mixer.framesRendered() + Mixer::kMaxLead * 480);
+}
+
 TEST(Mixer, OneShotPlaysItsWaveOnceAndReportsTheEnd) {
     struct Case {
         std::uint32_t rate;

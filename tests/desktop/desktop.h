@@ -109,6 +109,9 @@ struct DesktopSetup {
         [](Host&) -> std::unique_ptr<SpeechVoice> { return nullptr; };
     // Runs before start-up: files of the folder, the settings file.
     std::function<void(const std::filesystem::path& folder, SettingsFile& settings)> prepare;
+    // The Braille table and the keyboard maps of the run folder are copied
+    // into the folder first, as the program finds them beside it.
+    bool keyboardfiles = true;
 };
 
 class Desktop {
@@ -117,6 +120,13 @@ class Desktop {
         : folder(setup.folder ? *setup.folder : freshfolder()) {
         const std::filesystem::path executable = folder / setup.executable;
         std::filesystem::create_directories(executable.parent_path());
+        if (setup.keyboardfiles) {
+            for (const char* name : {"czech.ebt", "czech.eky", "english.eky", "slovak.eky"}) {
+                std::filesystem::copy_file(std::filesystem::path(ULVORA_RUN_DIR) / name,
+                                           folder / name,
+                                           std::filesystem::copy_options::skip_existing);
+            }
+        }
         SettingsFile settings(settingsPathFor(executable));
         if (setup.language) writelanguage(settings, *setup.language);
         if (setup.prepare) setup.prepare(folder, settings);
@@ -137,7 +147,7 @@ class Desktop {
         options.createengine = std::move(setup.createengine);
         options.createvoice5 = std::move(setup.createvoice5);
         form1 = std::make_unique<TForm1>(host, std::move(options));
-        form2 = std::make_unique<TForm2>(form1->machine, form1.get());
+        form2 = std::make_unique<TForm2>(form1->machine, form1->keyboard, form1.get());
         host.asklinein = [d = form2.get()](std::string& line) { return d->ask(line); };
         form1->show();
         form1->activateWindow();

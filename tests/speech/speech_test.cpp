@@ -104,6 +104,36 @@ TEST(EngineSpeech, TextsQueuedWithoutWaitingFollowEachOtherAndEndOnce) {
               (std::vector<std::string>{"AudioStart", "AudioStop"}));
 }
 
+TEST(EngineSpeech, AResetRacingATextsStartNeverLeavesItSpeakingForEver) {
+    // A key held on a slider: each repeat resets the audio a moment after
+    // the last value was queued, while the engine is changing its voice.
+    SpeechRig rig;
+    std::shared_ptr<ITTSCentral> voices[] = {rig.speech.ttsenum->Select("zlw/cs"),
+                                             rig.speech.ttsenum->Select("zlw/sk+f2")};
+    int stuck = 0;
+    for (int i = 0; i < 300; ++i) {
+        ITTSCentral& voice = *voices[i % 2];
+        voice.TextData(fromUtf8("Ahoj světe, tohle je zkouška."));
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::microseconds((i * 379) % 3000);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+        voice.AudioReset();
+        // Its end must come of itself: a second reset would hide a lost one.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (voice.Busy() && std::chrono::steady_clock::now() < deadline) {
+            rig.host.processPendingEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (voice.Busy()) {
+            ++stuck;
+            voice.AudioReset();
+            rig.host.waitUntil([&voice] { return !voice.Busy(); });
+        }
+    }
+    EXPECT_EQ(stuck, 0);
+}
+
 TEST(EngineSpeech, SpeakkeySaysTheMapsNameAfterTheCapitalTone) {
     struct Case {
         const char* name;
@@ -361,6 +391,42 @@ TEST(SystemVoiceSpeech, AFailingVoiceHandsTheSpeechToTheEngineAndSaysSoOnce) {
     EXPECT_EQ(
         only(rig.log.events, {"TextData"}),
         (std::vector<std::string>{"TextData Hlas systému neodpovídá. Mluvím hlasem Ulvory."}));
+}
+
+TEST(SystemVoiceSpeech, SwitchingBackToAFailedVoiceSaysSoAgainAndKeepsTheEngine) {
+    SpeechRig rig;
+    rig.speech.connectvoice5();
+    rig.selectfirst();
+    rig.speech.voice5->onfailure("no server");
+    rig.speech.switchpath(true);  // the user tries the system voice once more
+    EXPECT_FALSE(rig.speech.sapi5inuse);
+    EXPECT_TRUE(rig.speech.voiceready);
+    EXPECT_EQ(
+        only(rig.log.events, {"TextData"}),
+        (std::vector<std::string>{"TextData Hlas systému neodpovídá. Mluvím hlasem Ulvory."}));
+}
+
+TEST(SystemVoiceSpeech, AFailureWithNoEngineVoiceIsShownInstead) {
+    SpeechRig rig(false);
+    rig.speech.connectvoice5();
+    rig.speech.sapi5inuse = true;
+    rig.speech.voice5->onfailure("no server");
+    EXPECT_FALSE(rig.speech.sapi5inuse);
+    ASSERT_EQ(rig.host.messages.size(), 1u);
+    EXPECT_NE(rig.host.messages[0].find("no server"), std::string::npos);
+}
+
+TEST(EngineSpeech, AKeyCutsTheEngineAlsoRightAfterTheSystemVoiceWasSwitchedOff) {
+    SpeechRig rig;
+    rig.speech.connectvoice5();
+    rig.selectfirst();
+    rig.speech.switchpath(true);
+    rig.speech.switchpath(false);
+    EXPECT_FALSE(rig.speech.voiceready);
+    rig.speech.speaknowait(fromUtf8("Dlouhá věta, kterou klávesa přeruší."));
+    rig.log.events.clear();
+    rig.speech.stopspeech();
+    EXPECT_EQ(only(rig.log.events, {"AudioReset"}), (std::vector<std::string>{"AudioReset"}));
 }
 
 }  // namespace
