@@ -39,9 +39,12 @@ std::vector<std::string> words(const std::string& text) {
 
 std::string tail(const std::string& text, std::size_t lines) {
     std::size_t at = text.size();
-    for (std::size_t n = 0; n <= lines && at != std::string::npos && at > 0; ++n)
+    for (std::size_t n = 0; n <= lines; ++n) {
+        if (at == 0) return text;
         at = text.rfind('\n', at - 1);
-    return at == std::string::npos ? text : text.substr(at + 1);
+        if (at == std::string::npos) return text;
+    }
+    return text.substr(at + 1);
 }
 
 }  // namespace
@@ -286,7 +289,7 @@ void DesktopSession::prepareProgramFolder(const DesktopOptions& options) {
     ini << "[environment]\nlanguage=" << options.language << "\n"
         << "[voice]\nvoiceallowed=1\n"
         << "[Voice]\nSAPI5=" << (options.useSystemVoice ? 1 : 0) << "\n";
-    // The engine's Czech voice at twice its usual rate: every word is still
+    // The engine's Czech voice at more than twice its usual rate: every word is still
     // said, and a scenario takes half the time.
     if (options.fastSpeech) ini << "person=Czech\npitch=50\nspeed=" << kFastSpeed << "\n";
     if (!ini) fail("cannot write the settings file");

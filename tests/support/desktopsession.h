@@ -85,7 +85,7 @@ struct SoundSegment {
 };
 
 // Words a minute of the voice engine's Czech voice in the sessions.
-inline constexpr int kFastSpeed = 350;
+inline constexpr int kFastSpeed = 450;
 
 struct DesktopOptions {
     int language = 1000;          // [environment] language
