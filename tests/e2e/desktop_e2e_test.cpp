@@ -92,7 +92,7 @@ void answerHeard(DesktopSession& session, const std::string& text) {
     expectHeard(session, entered, "the answer \"" + text + "\"");
 }
 
-TEST(Desktop, CtrlSSpeaksTheTitleAndAsksForInstructions) {
+TEST(EndToEnd, CtrlSSpeaksTheTitleAndAsksForInstructions) {
     DesktopSession session;
     session.startProgram();
     startRun(session);
@@ -102,7 +102,7 @@ TEST(Desktop, CtrlSSpeaksTheTitleAndAsksForInstructions) {
     EXPECT_TRUE(session.programRunning());
 }
 
-TEST(Desktop, AGamePlayedToADeathAsksToPlayAgainAndNoEndsTheRun) {
+TEST(EndToEnd, AGamePlayedToADeathAsksToPlayAgainAndNoEndsTheRun) {
     DesktopSession session;
     session.startProgram();
     startRun(session);
@@ -123,7 +123,7 @@ TEST(Desktop, AGamePlayedToADeathAsksToPlayAgainAndNoEndsTheRun) {
     expectNoInputDialog(session, 3s, "the adventure refuses a second game the same day");
 }
 
-TEST(Desktop, TheExitButtonSavesTheMemoryAndTheNextStartCarriesOn) {
+TEST(EndToEnd, TheExitButtonSavesTheMemoryAndTheNextStartCarriesOn) {
     DesktopSession session;
     session.startProgram();
     const XWindow dialog = startRun(session);
@@ -151,7 +151,7 @@ TEST(Desktop, TheExitButtonSavesTheMemoryAndTheNextStartCarriesOn) {
     EXPECT_EQ(readFile(ramFile), image) << "a refused run leaves the memory as it was";
 }
 
-TEST(Desktop, AUserInAHurryPressesCtrlSTheMomentTheWindowAppears) {
+TEST(EndToEnd, AUserInAHurryPressesCtrlSTheMomentTheWindowAppears) {
     DesktopSession session;
     session.startProgram();
     // No pause at all: the key goes to the window as soon as it is active.
@@ -170,7 +170,7 @@ bool systemVoicePlaying(DesktopSession& session) {
            clients.out.find("speech-dispatcher") != std::string::npos;
 }
 
-TEST(Desktop, TheSystemVoiceSpeaksAndItsServerDyingMidSentenceHangsNothing) {
+TEST(EndToEnd, TheSystemVoiceSpeaksAndItsServerDyingMidSentenceHangsNothing) {
     DesktopSession session({.systemVoice = true});
     session.startProgram();
     // Ctrl+P: the system voice on, confirmed by two short tones.

@@ -62,7 +62,7 @@ XWindow startRun(DesktopSession& session) {
     return dialog;
 }
 
-TEST(DesktopKeys, EachKeyInTheInputDialogIsHeardAtOnce) {
+TEST(EndToEndKeys, EachKeyInTheInputDialogIsHeardAtOnce) {
     DesktopSession session;
     session.startProgram();
     const XWindow dialog = startRun(session);
@@ -73,11 +73,12 @@ TEST(DesktopKeys, EachKeyInTheInputDialogIsHeardAtOnce) {
     expectEcho(session, session.press(dialog, "Right"), "Right at the end of the line");
 }
 
-TEST(DesktopKeys, AKeyOnTheMainWindowCutsALongReadingShort) {
-    DesktopSession session;
+TEST(EndToEndKeys, AKeyOnTheMainWindowCutsALongReadingShort) {
+    // The usual rate: the uncut reading is long enough to tell from a cut one.
+    DesktopSession session({.fastSpeech = false});
     session.startProgram();
     startRun(session);
-    // The hall's description is a long reading (about 12 s at this rate).
+    // The hall's description is a long reading (about 17 s).
     const auto entered = session.answer("ne");
     const auto heard = expectHeard(session, entered, "the hall's description");
     std::this_thread::sleep_for(1s);
@@ -91,7 +92,7 @@ TEST(DesktopKeys, AKeyOnTheMainWindowCutsALongReadingShort) {
     if (!silent || *silent - firstCut > 300ms)
         session.fail("the reading did not fall silent within 300 ms of Shift");
     while (session.display.find(DesktopSession::kInputTitle).empty()) {
-        // Uncut, the description sounds for about 12 s.
+        // Uncut, the description sounds for about 17 s.
         if (Clock::now() - heard > 8s)
             session.fail("the reading went on for 8 s although Shift was pressed every 300 ms");
         session.display.xdotool({"key", "shift"});
@@ -100,7 +101,7 @@ TEST(DesktopKeys, AKeyOnTheMainWindowCutsALongReadingShort) {
     session.note("the prompt's dialog opened after the cut reading");
 }
 
-TEST(DesktopKeys, BrailleKeysTypeChordsAndEachChordIsHeard) {
+TEST(EndToEndKeys, BrailleKeysTypeChordsAndEachChordIsHeard) {
     DesktopSession session;
     session.startProgram();
     // Ctrl+B: Braille keys on, confirmed by two rising tones, saved at once.
@@ -122,7 +123,7 @@ TEST(DesktopKeys, BrailleKeysTypeChordsAndEachChordIsHeard) {
         session.fail("a key that is not a dot key was heard with Braille keys on");
 }
 
-TEST(DesktopKeys, TheVirtualScreenOpensWithUpReadsLinesAndClosesWithEscape) {
+TEST(EndToEndKeys, TheVirtualScreenOpensWithUpReadsLinesAndClosesWithEscape) {
     DesktopSession session;
     session.startProgram();
     const XWindow dialog = startRun(session);
@@ -145,7 +146,7 @@ TEST(DesktopKeys, TheVirtualScreenOpensWithUpReadsLinesAndClosesWithEscape) {
     expectEcho(session, session.press(dialog, "a"), "a key after the virtual screen");
 }
 
-TEST(DesktopKeys, AltF4InTheInputDialogSavesTheMemoryAndEnds) {
+TEST(EndToEndKeys, AltF4InTheInputDialogSavesTheMemoryAndEnds) {
     DesktopSession session;
     session.startProgram();
     const XWindow dialog = startRun(session);
@@ -156,7 +157,7 @@ TEST(DesktopKeys, AltF4InTheInputDialogSavesTheMemoryAndEnds) {
     EXPECT_EQ(fs::file_size(ramFile), 65536u);
 }
 
-TEST(DesktopKeys, TheSystemVoiceEchoesKeysAndTheEngineTakesOverWhenItsServerDies) {
+TEST(EndToEndKeys, TheSystemVoiceEchoesKeysAndTheEngineTakesOverWhenItsServerDies) {
     DesktopSession session({.systemVoice = true});
     session.startProgram();
     const auto switched = session.press(session.mainWindow(), "ctrl+p");

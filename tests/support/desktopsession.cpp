@@ -285,12 +285,13 @@ void DesktopSession::prepareProgramFolder(const DesktopOptions& options) {
         if (name == "ram.dat" || name.ends_with(".ini")) continue;
         fs::copy_file(entry.path(), programFolder_ / name);
     }
+    // One section for the voice: the settings file finds a section by its
+    // name whatever its case, and only the first of that name.
     std::ofstream ini(programFolder_ / "ulvora.ini");
     ini << "[environment]\nlanguage=" << options.language << "\n"
-        << "[voice]\nvoiceallowed=1\n"
-        << "[Voice]\nSAPI5=" << (options.useSystemVoice ? 1 : 0) << "\n";
-    // The engine's Czech voice at more than twice its usual rate: every word is still
-    // said, and a scenario takes half the time.
+        << "[Voice]\nvoiceallowed=1\nSAPI5=" << (options.useSystemVoice ? 1 : 0) << "\n";
+    // The engine's Czech voice at more than twice its usual rate: every word
+    // is still said, and a scenario takes half the time.
     if (options.fastSpeech) ini << "person=Czech\npitch=50\nspeed=" << kFastSpeed << "\n";
     if (!ini) fail("cannot write the settings file");
 }
