@@ -69,8 +69,10 @@ TEST(EndToEndKeys, EachKeyInTheInputDialogIsHeardAtOnce) {
     for (const char* key : {"a", "n", "e"}) expectEcho(session, session.press(dialog, key), key);
     // Backspace: a click and the name of the character it removes.
     expectEcho(session, session.press(dialog, "BackSpace"), "Backspace");
-    // Right arrow at the end of the line: the edge click.
-    expectEcho(session, session.press(dialog, "Right"), "Right at the end of the line");
+    // End: a click and a beep say that the caret stands at the end. (The
+    // click alone, as Right at the end gives it, is too short to be told
+    // from silence reliably at 10 ms windows.)
+    expectEcho(session, session.press(dialog, "End"), "End");
 }
 
 TEST(EndToEndKeys, AKeyOnTheMainWindowCutsALongReadingShort) {
@@ -78,7 +80,7 @@ TEST(EndToEndKeys, AKeyOnTheMainWindowCutsALongReadingShort) {
     DesktopSession session({.fastSpeech = false});
     session.startProgram();
     startRun(session);
-    // The hall's description is a long reading (about 17 s).
+    // The hall's description is a long reading (about 15 s).
     const auto entered = session.answer("ne");
     const auto heard = expectHeard(session, entered, "the hall's description");
     std::this_thread::sleep_for(1s);
@@ -92,7 +94,7 @@ TEST(EndToEndKeys, AKeyOnTheMainWindowCutsALongReadingShort) {
     if (!silent || *silent - firstCut > 300ms)
         session.fail("the reading did not fall silent within 300 ms of Shift");
     while (session.display.find(DesktopSession::kInputTitle).empty()) {
-        // Uncut, the description sounds for about 17 s.
+        // Uncut, the description sounds for about 15 s.
         if (Clock::now() - heard > 8s)
             session.fail("the reading went on for 8 s although Shift was pressed every 300 ms");
         session.display.xdotool({"key", "shift"});
