@@ -2,8 +2,12 @@
 # Builds Ulvora and runs it or its tests, installing what it needs first.
 #   ./ulvora.sh run       build, then start the desktop program
 #   ./ulvora.sh console   build, then start the console front end
-#   ./ulvora.sh test      build, then run every test (headless)
+#   ./ulvora.sh test      build, then run every test (headless); then build
+#                         again with AddressSanitizer and UndefinedBehavior-
+#                         Sanitizer (build-asan/) and run every test there
 #   ./ulvora.sh bench     build, then print the measured figures
+#   ./ulvora.sh fuzz [s]  build the fuzz targets with clang's libFuzzer
+#                         (build-fuzz/) and run each for s seconds (60)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -18,6 +22,7 @@ PACKAGES=(
   xvfb openbox xdotool x11-utils
   libgtest-dev libgmock-dev
   recode
+  clang libclang-rt-dev
 )
 
 install_packages() {
@@ -38,18 +43,52 @@ build() {
   cmake --build "$BUILD_DIR" -j"$(nproc)"
 }
 
+# The whole suite again, built with AddressSanitizer and UndefinedBehavior-
+# Sanitizer: any report fails the test that caused it. Leaks are checked
+# in the machine's own code; the suppressions name the libraries (Qt, font
+# and audio stacks) that keep memory until the process ends on purpose.
+sanitized_test() {
+  local dir="$BUILD_DIR-asan"
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DULVORA_SANITIZE=ON \
+    -DULVORA_BENCH=OFF >/dev/null
+  cmake --build "$dir" -j"$(nproc)"
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0 \
+  LSAN_OPTIONS=suppressions="$PWD/.ci/lsan.supp":print_suppressions=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"
+}
+
+fuzz() {
+  local dir="$BUILD_DIR-fuzz" seconds="${1:-60}"
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DULVORA_FUZZ=ON -DULVORA_TESTS=OFF -DULVORA_DESKTOP=OFF -DULVORA_BENCH=OFF >/dev/null
+  cmake --build "$dir" -j"$(nproc)" --target fuzz_targets
+  for target in "$dir"/fuzz/fuzz_*; do
+    [ -f "$target" ] && [ -x "$target" ] || continue
+    local name=${target##*/fuzz_}
+    # New inputs go into build-fuzz/corpus; the committed seeds stay as they are.
+    mkdir -p "$dir/corpus/$name"
+    echo "== $name: $seconds s"
+    "$target" -max_total_time="$seconds" -print_final_stats=1 "$dir/corpus/$name" "fuzz/corpus/$name"
+  done
+}
+
 install_packages
-build
 case "${1:-run}" in
   run)
-    cd "$BUILD_DIR/run" && exec ./ulvora ;;
+    build; cd "$BUILD_DIR/run" && exec ./ulvora ;;
   console)
-    cd "$BUILD_DIR/run" && exec ./ulvora-console ;;
+    build; cd "$BUILD_DIR/run" && exec ./ulvora-console ;;
   test)
+    build
     export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
-    ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)" ;;
+    ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)"
+    sanitized_test ;;
   bench)
+    build
     for b in "$BUILD_DIR"/bench/*; do [ -x "$b" ] && [ -f "$b" ] && "$b"; done ;;
+  fuzz)
+    fuzz "${2:-60}" ;;
   *)
-    echo "usage: $0 [run|console|test|bench]" >&2; exit 2 ;;
+    echo "usage: $0 [run|console|test|bench|fuzz [seconds]]" >&2; exit 2 ;;
 esac

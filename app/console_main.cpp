@@ -1,10 +1,17 @@
 // ulvora-console: the machine on a terminal. Started in a folder holding
 // data.dta, it runs the built-in program once, as Start does in the
-// desktop program, and saves ram.dat when it ends.
+// desktop program, and saves ram.dat however the session ends: at the end
+// of the program, at the end of standard input, on SIGTERM, SIGINT or
+// SIGHUP, and after an error, which is reported on standard error.
+#include <unistd.h>
+
+#include <csignal>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 
 #include "app/consolehost.h"
+#include "app/consolesignals.h"
 #include "app/settings.h"
 #include "l10n/cp1250.h"
 #include "program/ulvprog.h"
@@ -12,23 +19,42 @@
 
 namespace {
 
+using namespace ulvora;
+
 std::filesystem::path executablePath(const char* argv0) {
     std::error_code error;
     auto path = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::filesystem::absolute(argv0) : path;
 }
 
-}  // namespace
+// Errors the machine did not foresee (a file that cannot be read, a
+// failed allocation) end the run like its own errors do: reported, and
+// the memory image still saved.
+template <typename Action>
+bool reporting(ConsoleHost& host, Action action) {
+    try {
+        action();
+        return true;
+    } catch (const std::exception& error) {
+        host.showMessage(fromUtf8(error.what()));
+    } catch (...) {
+        host.showMessage("Unexpected error");
+    }
+    return false;
+}
 
-int main(int /*argc*/, char** argv) {
-    using namespace ulvora;
-    ConsoleHost host(std::cin, std::cout, std::cerr);
+int runConsole(const char* argv0) {
+    // A reader of the output that goes away (a closed pipe) must not end
+    // the process before the memory image is saved; the output is simply lost.
+    std::signal(SIGPIPE, SIG_IGN);
+    const ConsoleSignals signals;
+    ConsoleHost host(STDIN_FILENO, std::cout, std::cerr, signals);
     NoSpeech speech;
     NoSoundDevice sounddev;
     Machine machine(host, speech, sounddev);
     host.attach(machine);
 
-    const SettingsFile settings(settingsPathFor(executablePath(argv[0])));
+    const SettingsFile settings(settingsPathFor(executablePath(argv0)));
     machine.languagebase = readlanguage(settings);
     // The terminal's own screen reader speaks; the machine behaves as one
     // with speech allowed (CLS clears), and it plays no sounds.
@@ -36,23 +62,31 @@ int main(int /*argc*/, char** argv) {
     machine.ulvorasounds = false;
     machine.loadram();
 
-    int exitCode = 0;
-    machine.opendatafile();
-    machine.resetrun();
-    try {
-        runprogram(machine);
-        machine.print(machine.getstring(25), 0);
-    } catch (const MachineError& error) {
-        host.showMessage(fromUtf8(error.what()));
-        exitCode = 1;
-    }
+    bool ok = reporting(host, [&] {
+        try {
+            machine.opendatafile();
+            machine.resetrun();
+            runprogram(machine);
+            machine.print(machine.getstring(25), 0);
+        } catch (const SessionEnded&) {
+            // Ended where it waited, as the input dialog's exit button ends it.
+        }
+    });
     machine.closedatafile();
-    try {
-        machine.saveram();
-    } catch (const MachineError& error) {
-        host.showMessage(fromUtf8(error.what()));
-        exitCode = 1;
-    }
+    ok = reporting(host, [&] { machine.saveram(); }) && ok;
     std::cout.flush();
-    return exitCode;
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int /*argc*/, char** argv) {
+    try {
+        return runConsole(argv[0]);
+    } catch (const std::exception& error) {
+        std::cerr << error.what() << std::endl;
+    } catch (...) {
+        std::cerr << "Unexpected error" << std::endl;
+    }
+    return 1;
 }

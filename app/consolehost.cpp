@@ -1,26 +1,67 @@
 #include "app/consolehost.h"
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
-#include <thread>
 
 #include "l10n/cp1250.h"
 
 namespace ulvora {
 
-ConsoleHost::ConsoleHost(std::istream& in, std::ostream& out, std::ostream& err)
-    : in_(in), out_(out), err_(err) {}
+ConsoleHost::ConsoleHost(int in, std::ostream& out, std::ostream& err,
+                         const ConsoleSignals& signals)
+    : in_(in), out_(out), err_(err), signals_(signals) {}
 
-std::string ConsoleHost::readLineOrExit() {
+bool ConsoleHost::pause(std::optional<std::chrono::steady_clock::time_point> deadline) {
     out_.flush();
-    std::string line;
-    if (!std::getline(in_, line)) {
-        if (machine_ != nullptr) machine_->saveram();
-        endProcess(0);
+    for (;;) {
+        if (const int signal = signals_.received()) throw SessionEnded{signal};
+        int timeout = -1;
+        if (deadline) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                *deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            timeout = static_cast<int>(left.count());
+        }
+        pollfd watched[] = {{signals_.fd(), POLLIN, 0}, {in_, POLLIN, 0}};
+        // While sleeping, input that arrives waits for its turn.
+        const nfds_t count = deadline ? 1 : 2;
+        const int ready = ::poll(watched, count, timeout);
+        if (ready < 0 && errno != EINTR) return false;
+        if (ready > 0 && !deadline && watched[1].revents != 0) return true;
     }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
+}
+
+std::string ConsoleHost::readLine() {
+    for (;;) {
+        if (const auto end = pending_.find('\n'); end != std::string::npos) {
+            std::string line = pending_.substr(0, end);
+            pending_.erase(0, end + 1);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            return line;
+        }
+        if (inputEnded_) {
+            // A last line without a line end still counts, once.
+            if (pending_.empty()) throw SessionEnded{};
+            std::string line = std::move(pending_);
+            pending_.clear();
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            return line;
+        }
+        pause(std::nullopt);
+        char buffer[4096];
+        const auto got = ::read(in_, buffer, sizeof buffer);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (got <= 0) {
+            inputEnded_ = true;
+            continue;
+        }
+        pending_.append(buffer, static_cast<std::size_t>(got));
+    }
 }
 
 // The only waits are the sound timer and the full-screen pause for a key;
@@ -29,7 +70,7 @@ void ConsoleHost::waitUntil(const std::function<bool()>& done) {
     while (!done()) {
         if (posted_.runPending()) continue;
         if (timer_) {
-            std::this_thread::sleep_until(timer_->due);
+            pause(timer_->due);
             auto onTimeout = std::move(timer_->onTimeout);
             timer_.reset();
             onTimeout();
@@ -38,13 +79,13 @@ void ConsoleHost::waitUntil(const std::function<bool()>& done) {
         if (machine_ == nullptr) return;
         // The machine says this aloud; here the terminal's reader shows it.
         out_ << toUtf8(machine_->getstring(41)) << '\n';
-        readLineOrExit();
+        readLine();
         machine_->keybuffer.assign(1, '\r');  // Enter
     }
 }
 
 bool ConsoleHost::askLine(std::string& line) {
-    line = fromUtf8(readLineOrExit());
+    line = fromUtf8(readLine());
     return true;
 }
 
@@ -59,8 +100,7 @@ void ConsoleHost::startTimer(int ms, std::function<void()> onTimeout) {
 }
 
 void ConsoleHost::sleepBlocking(int ms) {
-    out_.flush();
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    pause(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
 }
 
 Date ConsoleHost::today() {

@@ -1,23 +1,34 @@
 // The console front end's host: printed text goes to standard output as
 // UTF-8 lines, each INPUT line is read from standard input, messages go to
-// standard error. Standard input ending is the input dialog's exit button.
+// standard error. Standard input ending, or a signal that ends the session,
+// is the input dialog's exit button: the session ends where it waits.
 #pragma once
 
 #include <chrono>
 #include <iosfwd>
 #include <optional>
+#include <string>
 
+#include "app/consolesignals.h"
 #include "runtime/host.h"
 #include "runtime/machine.h"
 #include "runtime/postedtasks.h"
 
 namespace ulvora {
 
+// Thrown out of the run when the session ends while the machine waits: at
+// the end of standard input (signal 0) or on a termination signal. The
+// front end catches it, saves the memory image and ends.
+struct SessionEnded {
+    int signal = 0;
+};
+
 class ConsoleHost : public Host {
   public:
-    ConsoleHost(std::istream& in, std::ostream& out, std::ostream& err);
+    // Reads lines from the file descriptor `in`; `signals` ends the waits.
+    ConsoleHost(int in, std::ostream& out, std::ostream& err, const ConsoleSignals& signals);
 
-    // The machine whose keybuffer and memory image this host serves.
+    // The machine whose keybuffer this host fills.
     void attach(Machine& machine) { machine_ = &machine; }
 
     void waitUntil(const std::function<bool()>& done) override;
@@ -38,13 +49,20 @@ class ConsoleHost : public Host {
         std::chrono::steady_clock::time_point due;
         std::function<void()> onTimeout;
     };
-    // Reads one line; at the end of standard input the memory image is
-    // saved and the process ends, as the dialog's exit button does.
-    std::string readLineOrExit();
+    // One line without its line end; throws SessionEnded at the end of
+    // input or on a signal.
+    std::string readLine();
+    // Blocks until `deadline` (or, without one, until input is readable);
+    // throws SessionEnded when a signal arrives meanwhile. True when input
+    // is readable.
+    bool pause(std::optional<std::chrono::steady_clock::time_point> deadline);
 
-    std::istream& in_;
+    int in_;
     std::ostream& out_;
     std::ostream& err_;
+    const ConsoleSignals& signals_;
+    std::string pending_;  // bytes read after the last line handed out
+    bool inputEnded_ = false;
     Machine* machine_ = nullptr;
     std::optional<Timer> timer_;
     PostedTasks posted_;

@@ -14,19 +14,6 @@
 #include "review/virtualscreen.h"
 #include "speech/voicedialog.h"
 
-namespace {
-
-// The key handlers of a window open the virtual screen through this hook;
-// a window without it yet is left as it is.
-template <class Window>
-void wirevirtualscreen(Window& window, ulvora::TForm6& screen) {
-    if constexpr (requires { window.showvirtualscreen = [] {}; }) {
-        window.showvirtualscreen = [&screen] { screen.showvirtualscreen(); };
-    }
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     using namespace ulvora;
     QtApplication application(argc, argv);
@@ -67,8 +54,8 @@ int main(int argc, char** argv) {
         Form4.writevoicesettings();
         return true;
     };
-    wirevirtualscreen(Form1, Form6);
-    wirevirtualscreen(Form2, Form6);
+    Form1.showvirtualscreen = [&Form6] { Form6.showvirtualscreen(); };
+    Form2.showvirtualscreen = [&Form6] { Form6.showvirtualscreen(); };
     Form1.show();
     return QApplication::exec();
 }

@@ -1,19 +1,16 @@
 #include "app/settingsfile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
-#include <cstring>
+#include <cstddef>
 #include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
-#include <system_error>
 #include <utility>
 #include <vector>
+
+#include "runtime/files.h"
 
 namespace ulvora {
 
@@ -23,7 +20,15 @@ namespace {
 constexpr std::size_t kMaxTextLength = 2047;
 constexpr std::string_view kBlanks = " \t";
 
-using Lines = std::vector<std::string>;
+// A line of the file as it stands: its text and its own line end ("\n",
+// "\r\n", or nothing on a last line without one). A write changes one
+// line's text, or inserts lines, and leaves every other line's bytes as
+// they were.
+struct Line {
+    std::string text;
+    std::string end;
+};
+using Lines = std::vector<Line>;
 
 std::string_view trim(std::string_view text) {
     const auto first = text.find_first_not_of(kBlanks);
@@ -80,63 +85,56 @@ Lines splitLines(const std::string& content) {
     std::size_t start = 0;
     while (start < content.size()) {
         auto end = content.find('\n', start);
-        if (end == std::string::npos) end = content.size();
-        std::string_view line(content.data() + start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.emplace_back(line);
+        Line line;
+        if (end == std::string::npos) {
+            end = content.size();
+            line.text = content.substr(start);
+        } else {
+            line.text = content.substr(start, end - start);
+            line.end = "\n";
+            if (!line.text.empty() && line.text.back() == '\r') {
+                line.text.pop_back();
+                line.end = "\r\n";
+            }
+        }
+        lines.push_back(std::move(line));
         start = end + 1;
     }
     return lines;
 }
 
-// A file descriptor closed when it goes out of scope.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
+std::string joinLines(const Lines& lines) {
+    std::string content;
+    for (const auto& line : lines) {
+        content += line.text;
+        content += line.end;
     }
-    int get() const { return fd_; }
+    return content;
+}
 
-  private:
-    int fd_;
-};
-
-// The whole file, or the error that kept it from being read (ENOENT when
-// there is no file).
-struct FileContent {
-    std::string text;
-    int error = 0;
-};
-
-FileContent readFile(const std::filesystem::path& path) {
-    FileContent result;
-    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        result.error = errno;
-        return result;
-    }
-    char buffer[8192];
-    for (;;) {
-        const auto got = ::read(fd.get(), buffer, sizeof buffer);
-        if (got == 0) break;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            result.error = errno;
-            result.text.clear();
+// A new line ends as the file's lines end; the line before it gains an end
+// if it was the file's last line and had none.
+void insertLine(Lines& lines, std::size_t at, std::string text) {
+    std::string end = "\n";
+    for (const auto& line : lines) {
+        if (!line.end.empty()) {
+            end = line.end;
             break;
         }
-        result.text.append(buffer, static_cast<std::size_t>(got));
     }
-    return result;
+    if (at > 0 && lines[at - 1].end.empty()) {
+        // A carriage return at its end stays part of its text: "\n" alone
+        // would turn it into a line end and change the value's meaning.
+        Line& last = lines[at - 1];
+        last.end = !last.text.empty() && last.text.back() == '\r' ? "\r\n" : end;
+    }
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), Line{std::move(text), end});
 }
 
 // A file that is missing or cannot be read has no lines: every reader then
 // gets its default, which is what the profile functions give.
 Lines readLines(const std::filesystem::path& path) {
-    return splitLines(readFile(path).text);
+    return splitLines(readWholeFile(path).bytes);
 }
 
 // Where a key is, or would go, in the lines of a file. Only the first
@@ -151,15 +149,15 @@ Place locate(const Lines& lines, std::string_view section, std::string_view key)
     Place place;
     std::size_t i = 0;
     for (; i < lines.size(); ++i) {
-        const auto name = sectionOf(lines[i]);
+        const auto name = sectionOf(lines[i].text);
         if (name && sameName(*name, section)) break;
     }
     if (i == lines.size()) return place;
     place.header = i;
     place.insertAt = i + 1;
-    for (++i; i < lines.size() && !sectionOf(lines[i]); ++i) {
-        if (!trim(lines[i]).empty()) place.insertAt = i + 1;
-        const auto entry = entryOf(lines[i]);
+    for (++i; i < lines.size() && !sectionOf(lines[i].text); ++i) {
+        if (!trim(lines[i].text).empty()) place.insertAt = i + 1;
+        const auto entry = entryOf(lines[i].text);
         if (!place.entry && entry && sameName(entry->key, key)) place.entry = i;
     }
     return place;
@@ -170,7 +168,7 @@ std::optional<std::string> lookup(const std::filesystem::path& path, std::string
     const auto lines = readLines(path);
     const auto place = locate(lines, trim(section), trim(key));
     if (!place.entry) return std::nullopt;
-    auto value = unquote(entryOf(lines[*place.entry])->value);
+    auto value = unquote(entryOf(lines[*place.entry].text)->value);
     if (value.size() > kMaxTextLength) value = value.substr(0, kMaxTextLength);
     return std::string(value);
 }
@@ -218,96 +216,6 @@ void checkValue(std::string_view value) {
     }
 }
 
-[[noreturn]] void failWrite(const std::filesystem::path& path, int error) {
-    throw std::runtime_error("Cannot write the settings file " + path.string() + ": " +
-                             std::generic_category().message(error));
-}
-
-// A file descriptor that is closed, and a temporary file that is removed,
-// unless the write got through to the rename.
-class TemporaryFile {
-  public:
-    explicit TemporaryFile(std::string pattern) : name_(std::move(pattern)) {
-        fd_ = ::mkstemp(name_.data());
-        created_ = fd_ >= 0;
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    ~TemporaryFile() {
-        if (fd_ >= 0) ::close(fd_);
-        if (created_ && !kept_) ::unlink(name_.c_str());
-    }
-
-    bool opened() const { return fd_ >= 0; }
-    int fd() const { return fd_; }
-    const std::string& name() const { return name_; }
-
-    // Closes the descriptor; returns 0 or the error.
-    int close() {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result == 0 ? 0 : errno;
-    }
-    void keep() { kept_ = true; }
-
-  private:
-    std::string name_;
-    int fd_ = -1;
-    bool created_ = false;
-    bool kept_ = false;
-};
-
-int writeAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const auto written = ::write(fd, data.data(), data.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        data.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
-}
-
-// Written beside the file and renamed over it, so that a crash leaves either
-// the old file or the new one, never a cut one.
-void replaceFile(const std::filesystem::path& path, const Lines& lines) {
-    // Through a symbolic link the file it points at is replaced, not the link.
-    auto target = path;
-    std::error_code linkError;
-    if (std::filesystem::is_symlink(path, linkError)) {
-        auto resolved = std::filesystem::weakly_canonical(path, linkError);
-        if (!linkError && !resolved.empty()) target = std::move(resolved);
-    }
-    auto folder = target.parent_path();
-    if (folder.empty()) folder = ".";
-
-    std::string content;
-    for (const auto& line : lines) {
-        content += line;
-        content += '\n';
-    }
-
-    TemporaryFile temporary((folder / ("." + target.filename().string() + ".XXXXXX")).string());
-    if (!temporary.opened()) failWrite(path, errno);
-
-    // mkstemp makes the file private; the settings keep the old file's
-    // permissions, or the usual ones for a new file.
-    struct stat old {};
-    const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    if (::fchmod(temporary.fd(), mode) != 0) failWrite(path, errno);
-
-    if (const int error = writeAll(temporary.fd(), content)) failWrite(path, error);
-    if (::fsync(temporary.fd()) != 0) failWrite(path, errno);
-    if (const int error = temporary.close()) failWrite(path, error);
-    if (::rename(temporary.name().c_str(), target.c_str()) != 0) failWrite(path, errno);
-    temporary.keep();
-
-    // Make the rename itself durable; a failure here loses nothing already written.
-    const Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0) ::fsync(dir.get());
-}
-
 }  // namespace
 
 SettingsFile::SettingsFile(std::filesystem::path path) : path_(std::move(path)) {}
@@ -352,22 +260,23 @@ void SettingsFile::writeString(const std::string& section, const std::string& ke
 
     // A file that is there but cannot be read must not be replaced by one
     // holding only this key: that would lose every other setting.
-    const auto existing = readFile(path_);
-    if (existing.error != 0 && existing.error != ENOENT) failWrite(path_, existing.error);
-    auto lines = splitLines(existing.text);
+    const auto existing = readWholeFile(path_);
+    if (existing.error != 0 && existing.error != ENOENT) {
+        throw std::runtime_error(cannotRead(path_, existing.error));
+    }
+    auto lines = splitLines(existing.bytes);
     const auto place = locate(lines, sectionName, keyName);
     if (place.entry) {
         // The key keeps the spelling it already has in the file.
-        auto& line = lines[*place.entry];
-        line = std::string(entryOf(line)->key) + "=" + value;
+        auto& text = lines[*place.entry].text;
+        text = std::string(entryOf(text)->key) + "=" + value;
     } else if (place.header) {
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(place.insertAt),
-                     std::string(keyName) + "=" + value);
+        insertLine(lines, place.insertAt, std::string(keyName) + "=" + value);
     } else {
-        lines.push_back("[" + std::string(sectionName) + "]");
-        lines.push_back(std::string(keyName) + "=" + value);
+        insertLine(lines, lines.size(), "[" + std::string(sectionName) + "]");
+        insertLine(lines, lines.size(), std::string(keyName) + "=" + value);
     }
-    replaceFile(path_, lines);
+    writeFileAtomically(path_, joinLines(lines));
 }
 
 std::filesystem::path settingsPathFor(const std::filesystem::path& executable) {

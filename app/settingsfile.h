@@ -1,8 +1,9 @@
 // A settings file with the semantics of Windows profile files.
 //
 // Section and key names match without regard to case; every read opens,
-// reads and closes the file, every write rewrites the file at once with
-// only that one key changed and everything else kept. Texts are bytes,
+// reads and closes the file, every write replaces the file at once (safely,
+// see runtime/files.h) with only that key's line changed or added: every
+// other line keeps its bytes, its line end included. Texts are bytes,
 // passed through unchanged.
 #pragma once
 
@@ -28,7 +29,8 @@ class SettingsFile {
                            const std::string& defaultValue) const;
 
     // Each write creates the file (and the section) when needed. Throws
-    // std::runtime_error when the file cannot be written.
+    // std::runtime_error when the file is there but cannot be read, and
+    // FileWriteError (one too) when it cannot be written.
     void writeInteger(const std::string& section, const std::string& key, int value);
     void writeBool(const std::string& section, const std::string& key, bool value);
     void writeString(const std::string& section, const std::string& key, const std::string& value);

@@ -53,15 +53,19 @@ char32_t decodeUtf8(std::string_view text, std::size_t& i) {
     if (lead < 0x80) return lead;
     int extra = 0;
     char32_t cp = 0;
+    char32_t least = 0;  // the smallest code point this length may carry
     if ((lead & 0xE0) == 0xC0) {
         extra = 1;
         cp = lead & 0x1F;
+        least = 0x80;
     } else if ((lead & 0xF0) == 0xE0) {
         extra = 2;
         cp = lead & 0x0F;
+        least = 0x800;
     } else if ((lead & 0xF8) == 0xF0) {
         extra = 3;
         cp = lead & 0x07;
+        least = 0x10000;
     } else {
         return kUnassigned;
     }
@@ -72,6 +76,10 @@ char32_t decodeUtf8(std::string_view text, std::size_t& i) {
         cp = (cp << 6) | (next & 0x3F);
         ++i;
     }
+    // An overlong form ("C0 AE" for ".") would smuggle a character past
+    // anyone who checks the UTF-8 text; surrogates and values beyond
+    // U+10FFFF are not characters at all.
+    if (cp < least || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return kUnassigned;
     return cp;
 }
 

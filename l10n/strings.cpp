@@ -73,10 +73,15 @@ constexpr int kLanguages = 3;
 }  // namespace
 
 std::string TResourceLocalizer::getstring(int base, int n) {
-    if (base % 1000 != 0 || n < 0 || n >= static_cast<int>(kStrings.size())) return {};
-    const int language = base / 1000;
-    if (language < 1 || language > kLanguages) return {};
-    const Row& row = kStrings[static_cast<std::size_t>(n)];
+    // The table is a set of ids; a base that is not a multiple of 1000
+    // simply lands on another language's ids (1010 + 25 is id 1035).
+    const long long id = static_cast<long long>(base) + n;
+    if (id < 0) return {};
+    const long long language = id / 1000;
+    const long long number = id % 1000;
+    if (language < 1 || language > kLanguages || number >= static_cast<long long>(kStrings.size()))
+        return {};
+    const Row& row = kStrings[static_cast<std::size_t>(number)];
     const std::string_view utf8 = language == 1   ? row.czech
                                   : language == 2 ? row.english
                                                   : row.slovak;

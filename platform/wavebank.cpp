@@ -1,10 +1,10 @@
 #include "platform/wavebank.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <fstream>
-#include <iterator>
-#include <system_error>
+
+#include "runtime/files.h"
 
 namespace ulvora {
 namespace {
@@ -77,13 +77,12 @@ std::string faultOf(const Wave& wave) {
 }  // namespace
 
 std::optional<WaveBank> WaveBank::load(const std::filesystem::path& file) {
-    std::error_code error;
-    if (!std::filesystem::exists(file, error)) return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw WaveBankError(file.string() + ": cannot be opened");
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) throw WaveBankError(file.string() + ": cannot be read");
-    return parse(bytes, file.string());
+    const FileContent content = readWholeFile(file);
+    if (content.error == ENOENT) return std::nullopt;
+    if (content.error != 0) {
+        throw WaveBankError(cannotRead(file, content.error));
+    }
+    return parse(content.bytes, file.string());
 }
 
 WaveBank WaveBank::parse(std::string_view bytes, std::string_view origin) {

@@ -52,7 +52,8 @@ class WaveBank {
 
     // Reads the bank from `file`. No file there: std::nullopt, so the caller
     // can report the missing file its own way. A file that is there but
-    // cannot be read or is malformed: WaveBankError.
+    // cannot be read (a folder, no permission, an I/O error) or is
+    // malformed: WaveBankError naming the file and the reason.
     static std::optional<WaveBank> load(const std::filesystem::path& file);
 
     // Reads a bank from the bytes of a file; `origin` names it in errors.

@@ -12,38 +12,40 @@ namespace ulvora::program {
 namespace {
 
 constexpr int S = kSecretDoor;
+// A room whose words are said by its code below (or that kills at once).
+constexpr std::string_view kInCode{};
 
 constexpr Room kMap[] = {
-    // row, col, room, N, S, E, W, kills on entry
-    {6, 1, RoomId::Abyss, 0, 0, 0, 0, true},
-    {6, 2, RoomId::SecondEntrance, 0, 0, 0, 0, false},
-    {7, 1, RoomId::CrumblingEdge, 1, 0, 1, 0, false},
-    {7, 2, RoomId::BrokenStairs, 0, 1, 0, 1, false},
-    {7, 3, RoomId::HelicopterRoom, 0, 1, 0, 0, false},
-    {7, 4, RoomId::BurningRoom, 0, 0, 1, 0, false},
-    {7, 5, RoomId::DebrisRoom, 0, 0, 1, 1, false},
-    {7, 6, RoomId::NewLaboratory, 0, 0, 1, 1, false},
-    {7, 7, RoomId::NorthStore, 0, 1, 1, 1, false},
-    {7, 8, RoomId::SupportRoom, 0, 0, 1, 1, false},
-    {7, 9, RoomId::GasRoom, 0, 1, 0, 1, false},
-    {8, 1, RoomId::GeneratorRoom, 0, 1, 1, 0, false},
-    {8, 2, RoomId::WirePassage, 1, 1, 1, 1, false},
-    {8, 3, RoomId::ComputerRoom, S, 1, 0, 1, false},
-    {8, 4, RoomId::MonsterRoom, 0, 0, 1, 0, false},
-    {8, 5, RoomId::ArrowRoom, 0, 1, 1, 1, false},
-    {8, 6, RoomId::WindowCorridor, 0, 0, 1, 1, false},
-    {8, 7, RoomId::ScientistsStore, 1, 0, 1, 1, false},
-    {8, 8, RoomId::SpiderStore, 0, 0, 0, 0, true},
-    {8, 9, RoomId::RegulatorRoom, 1, 1, 0, 0, false},
-    {9, 1, RoomId::TeleportRoom1, 1, 0, 0, 0, false},
-    {9, 2, RoomId::CableRoom, 0, 0, 0, 0, true},
-    {9, 3, RoomId::TortureChamber, 0, 0, 1, 0, false},
-    {9, 4, RoomId::TortureCorridor, 1, 0, 1, 1, false},
-    {9, 5, RoomId::EntranceHall, 1, 0, 1, 1, false},
-    {9, 6, RoomId::JewelCorridor1, 0, 0, 1, 1, false},
-    {9, 7, RoomId::JewelCorridor2, 0, 0, 1, 1, false},
-    {9, 8, RoomId::CrocodileCliff, 0, 0, 0, 0, true},
-    {9, 9, RoomId::TeleportRoom2, 1, 0, 0, 0, false},
+    // row, col, room, N, S, E, W, kills on entry, the room's text
+    {6, 1, RoomId::Abyss, 0, 0, 0, 0, true, kInCode},
+    {6, 2, RoomId::SecondEntrance, 0, 0, 0, 0, false, text::kSecondEntrance},
+    {7, 1, RoomId::CrumblingEdge, 1, 0, 1, 0, false, text::kCrumblingEdge},
+    {7, 2, RoomId::BrokenStairs, 0, 1, 0, 1, false, text::kBrokenStairs},
+    {7, 3, RoomId::HelicopterRoom, 0, 1, 0, 0, false, text::kHelicopterRoom},
+    {7, 4, RoomId::BurningRoom, 0, 0, 1, 0, false, text::kBurningRoom},
+    {7, 5, RoomId::DebrisRoom, 0, 0, 1, 1, false, text::kDebrisRoom},
+    {7, 6, RoomId::NewLaboratory, 0, 0, 1, 1, false, kInCode},
+    {7, 7, RoomId::NorthStore, 0, 1, 1, 1, false, text::kNorthStore},
+    {7, 8, RoomId::SupportRoom, 0, 0, 1, 1, false, text::kSupportRoom},
+    {7, 9, RoomId::GasRoom, 0, 1, 0, 1, false, text::kGasRoom},
+    {8, 1, RoomId::GeneratorRoom, 0, 1, 1, 0, false, text::kGeneratorRoom},
+    {8, 2, RoomId::WirePassage, 1, 1, 1, 1, false, kInCode},
+    {8, 3, RoomId::ComputerRoom, S, 1, 0, 1, false, text::kComputerRoom},
+    {8, 4, RoomId::MonsterRoom, 0, 0, 1, 0, false, text::kMonsterRoom},
+    {8, 5, RoomId::ArrowRoom, 0, 1, 1, 1, false, text::kArrowRoom},
+    {8, 6, RoomId::WindowCorridor, 0, 0, 1, 1, false, text::kWindowCorridor},
+    {8, 7, RoomId::ScientistsStore, 1, 0, 1, 1, false, text::kScientistsStore},
+    {8, 8, RoomId::SpiderStore, 0, 0, 0, 0, true, kInCode},
+    {8, 9, RoomId::RegulatorRoom, 1, 1, 0, 0, false, text::kRegulatorRoom},
+    {9, 1, RoomId::TeleportRoom1, 1, 0, 0, 0, false, text::kTeleportRoom1},
+    {9, 2, RoomId::CableRoom, 0, 0, 0, 0, true, kInCode},
+    {9, 3, RoomId::TortureChamber, 0, 0, 1, 0, false, text::kTortureChamber},
+    {9, 4, RoomId::TortureCorridor, 1, 0, 1, 1, false, text::kTortureCorridor},
+    {9, 5, RoomId::EntranceHall, 1, 0, 1, 1, false, text::kEntranceHall},
+    {9, 6, RoomId::JewelCorridor1, 0, 0, 1, 1, false, text::kJewelCorridor1},
+    {9, 7, RoomId::JewelCorridor2, 0, 0, 1, 1, false, text::kJewelCorridor2},
+    {9, 8, RoomId::CrocodileCliff, 0, 0, 0, 0, true, kInCode},
+    {9, 9, RoomId::TeleportRoom2, 1, 0, 0, 0, false, kInCode},
 };
 
 void setExits(Game& game, const Room& room) {
@@ -53,117 +55,34 @@ void setExits(Game& game, const Room& room) {
     game.s.exitwest = room.west;
 }
 
-// What a room does when it is described, in its order. A Step means the
-// description ends there (a death, the diskette event's prompt, or teleport
-// room 2 sending the player on); nothing means the objects and exits follow.
-std::optional<Step> enterRoom(Game& game, const Room& room) {
+// What happens in a room before its text: deaths on entry, the ledges that
+// give way, the fire. A Step means the description ends there.
+std::optional<Step> beforeText(Game& game, const Room& room) {
     State& s = game.s;
     switch (room.id) {
         case RoomId::Abyss:
             return die(game, Death::Abyss);
-        case RoomId::SecondEntrance:
-            game.say(text::kSecondEntrance);
-            break;
+        case RoomId::SpiderStore:
+            return die(game, Death::Spiders);
+        case RoomId::CableRoom:
+            return die(game, Death::Electrocution);
+        case RoomId::CrocodileCliff:
+            return die(game, Death::Crocodiles);
         case RoomId::CrumblingEdge:
-            if (Game::firstIs(s.cmdline, 'z')) {
-                if (auto fell = ledgeCheck(game)) return fell;
-            }
-            game.say(text::kCrumblingEdge);
-            s.entrymark = 1;
+            if (Game::firstIs(s.cmdline, 'z')) return ledgeCheck(game);
             break;
         case RoomId::BrokenStairs:
-            if (Game::firstIs(s.cmdline, 'v')) {
-                if (auto fell = ledgeCheck(game)) return fell;
-            }
-            game.say(text::kBrokenStairs);
-            break;
-        case RoomId::HelicopterRoom:
-            game.say(text::kHelicopterRoom);
-            game.say(text::kHelicopterDoor);
+            if (Game::firstIs(s.cmdline, 'v')) return ledgeCheck(game);
             break;
         case RoomId::BurningRoom:
             if (game.field(Obj::Spacesuit, Field::State) == kLying) return unprotectedFire(game);
-            game.say(text::kBurningRoom);
-            break;
-        case RoomId::DebrisRoom:
-            game.say(text::kDebrisRoom);
-            game.say(text::kDebrisNothingElse);
-            break;
-        case RoomId::NewLaboratory:
-            game.say(text::kNewLaboratoryFirst, 1);
-            game.say(text::kNewLaboratorySecond);
-            break;
-        case RoomId::NorthStore:
-            game.say(text::kNorthStore);
-            break;
-        case RoomId::SupportRoom:
-            game.say(text::kSupportRoom);
-            break;
-        case RoomId::GasRoom:
-            game.say(text::kGasRoom);
-            if (game.field(Obj::Mask, Field::State) == kLying) return die(game, Death::GasOnEntry);
-            game.say(text::kMaskPraise);
-            break;
-        case RoomId::GeneratorRoom:
-            game.say(text::kGeneratorRoom);
-            break;
-        case RoomId::WirePassage:
-            game.say(text::kWirePassageFirst, 1);
-            game.say(text::kWirePassageSecond);
-            break;
-        case RoomId::ComputerRoom:
-            game.say(text::kComputerRoom);
-            if (computerRoomCheck(game)) return Step::Prompt;
             break;
         case RoomId::MonsterRoom:
             if (s.entrymark == 9) return die(game, Death::MonsterMouth);
-            game.say(text::kMonsterRoom);
-            if (s.warned == 0) return die(game, Death::Scream);
-            game.say(text::kStayQuiet);
             break;
         case RoomId::ArrowRoom:
             s.entrymark = 0;
-            game.say(text::kArrowRoom);
             break;
-        case RoomId::WindowCorridor:
-            game.say(text::kWindowCorridor);
-            break;
-        case RoomId::ScientistsStore:
-            game.say(text::kScientistsStore);
-            break;
-        case RoomId::SpiderStore:
-            return die(game, Death::Spiders);
-        case RoomId::RegulatorRoom:
-            game.say(text::kRegulatorRoom);
-            break;
-        case RoomId::TeleportRoom1:
-            game.say(text::kTeleportRoom1);
-            break;
-        case RoomId::CableRoom:
-            return die(game, Death::Electrocution);
-        case RoomId::TortureChamber:
-            game.say(text::kTortureChamber);
-            tortureChamber(game);
-            break;
-        case RoomId::TortureCorridor:
-            game.say(text::kTortureCorridor);
-            s.entrymark = s.row;
-            break;
-        case RoomId::EntranceHall:
-            game.say(text::kEntranceHall);
-            if (s.hallclosed != 1) {
-                s.hallclosed = 1;
-                game.say(text::kDoorSlammed);
-            }
-            break;
-        case RoomId::JewelCorridor1:
-            game.say(text::kJewelCorridor1);
-            break;
-        case RoomId::JewelCorridor2:
-            game.say(text::kJewelCorridor2);
-            break;
-        case RoomId::CrocodileCliff:
-            return die(game, Death::Crocodiles);
         case RoomId::TeleportRoom2:
             // In the light the room throws the player out into the regulator
             // room, whose description then starts from the beginning.
@@ -174,8 +93,69 @@ std::optional<Step> enterRoom(Game& game, const Room& room) {
                 return Step::Describe;
             }
             break;
+        default:
+            break;
     }
     return std::nullopt;
+}
+
+// What follows a room's text: further texts, the events of the room and
+// the marks it leaves. A Step means the description ends there.
+std::optional<Step> afterText(Game& game, const Room& room) {
+    State& s = game.s;
+    switch (room.id) {
+        case RoomId::CrumblingEdge:
+            s.entrymark = 1;
+            break;
+        case RoomId::HelicopterRoom:
+            game.say(text::kHelicopterDoor);
+            break;
+        case RoomId::DebrisRoom:
+            game.say(text::kDebrisNothingElse);
+            break;
+        case RoomId::NewLaboratory:
+            game.say(text::kNewLaboratoryFirst, 1);
+            game.say(text::kNewLaboratorySecond);
+            break;
+        case RoomId::GasRoom:
+            if (game.field(Obj::Mask, Field::State) == kLying) return die(game, Death::GasOnEntry);
+            game.say(text::kMaskPraise);
+            break;
+        case RoomId::WirePassage:
+            game.say(text::kWirePassageFirst, 1);
+            game.say(text::kWirePassageSecond);
+            break;
+        case RoomId::ComputerRoom:
+            if (computerRoomCheck(game)) return Step::Prompt;
+            break;
+        case RoomId::MonsterRoom:
+            if (s.warned == 0) return die(game, Death::Scream);
+            game.say(text::kStayQuiet);
+            break;
+        case RoomId::TortureChamber:
+            tortureChamber(game);
+            break;
+        case RoomId::TortureCorridor:
+            s.entrymark = s.row;
+            break;
+        case RoomId::EntranceHall:
+            if (s.hallclosed != 1) {
+                s.hallclosed = 1;
+                game.say(text::kDoorSlammed);
+            }
+            break;
+        default:
+            break;
+    }
+    return std::nullopt;
+}
+
+// A room described: what comes before its text, the text, what follows.
+// Nothing returned means the objects and exits follow.
+std::optional<Step> enterRoom(Game& game, const Room& room) {
+    if (auto step = beforeText(game, room)) return step;
+    if (!room.description.empty()) game.say(room.description);
+    return afterText(game, room);
 }
 
 void listObjects(Game& game) {

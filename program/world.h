@@ -51,6 +51,9 @@ struct Room {
     RoomId id;
     int north, south, east, west;  // 1 open, 0 closed
     bool kills;                    // kills on entry and sets no exits
+    // The room's own text, said when it is described; empty for the rooms
+    // whose words depend on the game (their code in world.cpp says them).
+    std::string_view description;
 };
 
 // The map, row by row.

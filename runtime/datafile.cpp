@@ -1,9 +1,9 @@
 #include "runtime/datafile.h"
 
-#include <charconv>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
 
+#include "runtime/decimal.h"
+#include "runtime/files.h"
 #include "runtime/host.h"
 
 namespace ulvora {
@@ -14,14 +14,19 @@ constexpr char kEndOfFile = 26;
 }  // namespace
 
 bool DataFile::open(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        content_.reset();
-        return false;
+    content_.reset();
+    FileContent file = readWholeFile(path);
+    if (file.error == ENOENT) return false;
+    if (file.error != 0) {
+        throw MachineError(cannotRead(path, file.error));
     }
-    content_.emplace(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    position_ = 0;
+    load(std::move(file.bytes));
     return true;
+}
+
+void DataFile::load(std::string bytes) {
+    content_ = std::move(bytes);
+    position_ = 0;
 }
 
 void DataFile::close() {
@@ -51,14 +56,9 @@ double DataFile::next() {
         if ((*content_)[position_++] == '\r' && !atEnd() && (*content_)[position_] == '\n')
             ++position_;
     }
-    if (!token.empty() && token.front() == '+') token.erase(0, 1);
-    double value = 0;
-    const char* end = token.data() + token.size();
-    const auto [stop, error] = std::from_chars(token.data(), end, value);
-    if (token.empty() || error != std::errc() || stop != end) {
-        throw MachineError("data.dta: '" + token + "' is not a valid number");
-    }
-    return value;
+    const auto value = decimalNumber(token);
+    if (!value) throw MachineError("data.dta: '" + token + "' is not a valid number");
+    return *value;
 }
 
 }  // namespace ulvora

@@ -10,16 +10,18 @@ namespace ulvora {
 
 class DataFile {
   public:
-    // Reads the whole file; false when it does not exist.
+    // Reads the whole file; false when it does not exist. A file that is
+    // there but cannot be read throws MachineError naming the file and the
+    // reason.
     bool open(const std::filesystem::path& path);
+    // Takes the file's bytes directly, positioned at the first number.
+    void load(std::string bytes);
     void close();
     bool isOpen() const { return content_.has_value(); }
-    // Back to the first number.
-    void rewind() { position_ = 0; }
 
     // The next token: characters up to a comma or a line end, blanks and
-    // control characters dropped. Throws MachineError when it does not
-    // convert to a number (an empty token, the end of the file, a letter).
+    // control characters dropped. Throws MachineError when it is not a
+    // decimal number (an empty token, the end of the file, a letter).
     double next();
 
   private:

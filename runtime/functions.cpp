@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "runtime/decimal.h"
 #include "runtime/machine.h"
 
 namespace ulvora {
@@ -73,13 +74,7 @@ double Machine::val(const std::string& text) {
     }
     std::size_t first = 0;
     while (first < text.size() && text[first] == ' ') ++first;
-    std::string number = text.substr(first);
-    if (!number.empty() && number.front() == '+') number.erase(0, 1);
-    double value = 0;
-    const char* end = number.data() + number.size();
-    const auto [stop, error] = std::from_chars(number.data(), end, value);
-    if (number.empty() || error != std::errc() || stop != end) return 0;
-    return value;
+    return decimalNumber(std::string_view(text).substr(first)).value_or(0);
 }
 
 void Machine::setprintsilent(double value) {

@@ -1,7 +1,7 @@
 // INPUT: lines asked for in the input dialog, handed out item by item.
-#include <charconv>
 #include <optional>
 
+#include "runtime/decimal.h"
 #include "runtime/machine.h"
 
 namespace ulvora {
@@ -10,14 +10,7 @@ namespace {
 // A numeric item: optional sign, digits with an optional fraction after ".",
 // an optional exponent, blanks around. Anything else does not convert.
 std::optional<double> toNumber(const std::string& item) {
-    std::string text = trimmed(item);
-    if (!text.empty() && text.front() == '+') text.erase(0, 1);
-    if (text.empty() || text.front() == '+') return std::nullopt;
-    double value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value, std::chars_format::general);
-    if (error != std::errc() || stop != end) return std::nullopt;
-    return value;
+    return decimalNumber(trimmed(item));
 }
 
 // Removes a leading comma, then trims.

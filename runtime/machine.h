@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "input/keymap.h"
@@ -100,10 +101,10 @@ class Machine {
     void setpitch(double value) { speech.setpitch(value); }
 
   private:
-    void puttext(std::string text);
+    void puttext(std::string_view text);
     void newlinestep(int& column, int& row);
     void screenfull(int& column, int& row);
-    void writeAt(int row, int column, const std::string& piece);
+    void overwriteline(int row, int column, std::string_view piece);
     bool asklinefor(std::uint8_t mode);
     [[noreturn]] void missingfile(const std::string& name);
 

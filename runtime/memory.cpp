@@ -1,12 +1,8 @@
 // The 64 KiB memory image, its file ram.dat, and READ/RESTORE over data.dta.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 
+#include "runtime/files.h"
 #include "runtime/machine.h"
 
 namespace ulvora {
@@ -15,16 +11,6 @@ namespace {
 std::size_t addressOf(double address) {
     return static_cast<std::size_t>(static_cast<std::uint64_t>(toWhole(address)) % kRamSize);
 }
-
-struct FileDescriptor {
-    explicit FileDescriptor(int descriptor) : fd(descriptor) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-    int fd;
-};
 
 }  // namespace
 
@@ -38,39 +24,20 @@ void Machine::poke(double address, double value) {
 
 void Machine::loadram() {
     ramimage.fill(0);
-    std::ifstream in(rampath(), std::ios::binary);
-    if (!in) return;
-    // A longer file gives its first 65,536 bytes; a shorter one fills the start.
-    in.read(reinterpret_cast<char*>(ramimage.data()), static_cast<std::streamsize>(kRamSize));
+    // A longer file gives its first 65,536 bytes; a shorter one fills the
+    // start. A file that is missing or cannot be read leaves the image zero.
+    const FileContent file = readWholeFile(rampath(), kRamSize);
+    std::copy(file.bytes.begin(), file.bytes.end(), ramimage.begin());
 }
 
 void Machine::saveram() {
-    // Written beside the old image, flushed to the disk and renamed over it,
-    // so that a crash or a full disk never leaves a truncated ram.dat.
-    const std::filesystem::path target = rampath();
-    std::filesystem::path temporary = target;
-    temporary += ".tmp";
-    const auto fail = [&](const char* what) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        throw MachineError(std::string(what) + " " + target.string() + ": " + std::strerror(error));
-    };
-    {
-        FileDescriptor out(
-            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-        if (out.fd < 0) fail("Cannot create");
-        std::size_t written = 0;
-        while (written < kRamSize) {
-            const ssize_t n = ::write(out.fd, ramimage.data() + written, kRamSize - written);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) fail("Cannot write");
-            written += static_cast<std::size_t>(n);
-        }
-        if (::fsync(out.fd) != 0) fail("Cannot write");
+    try {
+        writeFileAtomically(
+            rampath(), std::string_view(reinterpret_cast<const char*>(ramimage.data()), kRamSize));
+    } catch (const FileWriteError& error) {
+        throw MachineError(error.what());
     }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) fail("Cannot replace");
 }
-
 void Machine::opendatafile() {
     datafile_.open(datapath());
 }

@@ -15,7 +15,7 @@ bool isPausePunctuation(char c) {
 
 }  // namespace
 
-void Machine::writeAt(int row, int column, const std::string& piece) {
+void Machine::overwriteline(int row, int column, std::string_view piece) {
     std::string& line = printmemo[static_cast<std::size_t>(row)];
     if (line.size() < kScreenColumns) line.resize(kScreenColumns, ' ');
     const auto at = static_cast<std::size_t>(column);
@@ -46,19 +46,21 @@ void Machine::screenfull(int& column, int& row) {
     row = 0;
 }
 
-void Machine::puttext(std::string text) {
+void Machine::puttext(std::string_view text) {
     int column = cursor.column();
     int row = cursor.row();
+    // The text is consumed from the front by moving a view, not by erasing,
+    // so a long text costs time in proportion to its length.
     if (text.size() + static_cast<std::size_t>(column) > kScreenColumns) {
         do {
             const auto cut =
                 static_cast<std::size_t>(kScreenColumns - std::min(column, kScreenColumns));
-            writeAt(row, column, text.substr(0, cut));
-            text.erase(0, cut);
+            overwriteline(row, column, text.substr(0, cut));
+            text.remove_prefix(std::min(cut, text.size()));
             newlinestep(column, row);
         } while (text.size() > kScreenColumns);
     }
-    writeAt(row, column, text);
+    overwriteline(row, column, text);
     column += static_cast<int>(text.size());
     cursor.setcolumn(static_cast<std::uint8_t>(column));
     cursor.setrow(static_cast<std::uint8_t>(row));
@@ -88,20 +90,17 @@ void Machine::print(const std::string& text, std::uint8_t mode) {
     host.printed(text, mode);
     puttext(text);
     if (printsilent != 0 || text.empty()) return;
-    std::string spoken = text;
-    const std::string stripped = [&] {
-        std::size_t k = 0;
-        while (k < text.size() && static_cast<unsigned char>(text[k]) <= ' ') ++k;
-        return text.substr(k);
-    }();
-    if (!stripped.empty() && isPausePunctuation(stripped.front())) {
-        spoken = stripped;
+    std::string_view spoken = text;
+    std::size_t k = 0;
+    while (k < text.size() && static_cast<unsigned char>(text[k]) <= ' ') ++k;
+    if (k < text.size() && isPausePunctuation(text[k])) {
+        spoken.remove_prefix(k);
         while (!spoken.empty() && isPausePunctuation(spoken.front())) {
             host.sleepBlocking(kPauseMs);
-            spoken.erase(0, 1);
+            spoken.remove_prefix(1);
         }
     }
-    speech.speakandwait(spoken);
+    speech.speakandwait(std::string(spoken));
 }
 
 void Machine::cls() {

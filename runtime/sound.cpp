@@ -7,6 +7,10 @@ namespace {
 constexpr double kRatePerNote = 64.0;
 constexpr double kRateOfSilentNote = 2.0;  // a note of 0 plays at 128 samples/s
 
+void requireWave(const SoundDevice& device, const std::string& name) {
+    if (!device.hasWave(name)) throw waveNotFound(name);
+}
+
 }  // namespace
 
 void Machine::sound(const std::vector<double>& notes, double duration, double octave) {
@@ -21,7 +25,7 @@ void Machine::sound(const std::vector<double>& notes, double duration, double oc
     for (std::size_t voice = 0; voice < notes.size(); ++voice) {
         const std::string wave =
             "snd" + std::to_string(voice + 1) + std::to_string(toWhole(octave));
-        if (!sounddev.hasWave(wave)) throw MachineError("Wave '" + wave + "' not found");
+        requireWave(sounddev, wave);
         const std::int64_t note = toWhole(notes[voice]);
         playing.push_back({wave, note == 0 ? kRateOfSilentNote * kRatePerNote
                                            : kRatePerNote * static_cast<double>(note)});
@@ -44,14 +48,14 @@ void Machine::TimerTimer() {
 
 void Machine::beep() {
     if (!ulvorasounds) return;
-    if (!sounddev.hasWave("beep")) throw MachineError("Wave 'beep' not found");
+    requireWave(sounddev, "beep");
     sounddev.playOnceAndWait("beep", sndvolume);
 }
 
 void Machine::click(double n) {
     if (!ulvorasounds) return;
     const std::string wave = "click" + std::to_string(toWhole(n));
-    if (!sounddev.hasWave(wave)) throw MachineError("Wave '" + wave + "' not found");
+    requireWave(sounddev, wave);
     sounddev.playOnceAndWait(wave, sndvolume);
 }
 

@@ -9,7 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "runtime/host.h"
+
 namespace ulvora {
+
+// The error of a wave the bank lacks: the run ends with this message.
+inline MachineError waveNotFound(const std::string& name) {
+    return MachineError("Wave '" + name + "' not found");
+}
 
 struct LoopedNote {
     std::string wave;  // a wave name of the bank, for example "snd13"

@@ -10,14 +10,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
-#include <fstream>
 #include <numbers>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "platform/wavebank.h"
+#include "runtime/files.h"
 
 namespace {
 
@@ -214,15 +213,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        const std::filesystem::path target = argv[1];
-        const std::filesystem::path partial = target.string() + ".new";
-        {
-            std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-            const std::string bytes = makeBank().serialize();
-            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-            if (!out.flush()) throw std::runtime_error("cannot write " + partial.string());
-        }
-        std::filesystem::rename(partial, target);
+        ulvora::writeFileAtomically(argv[1], makeBank().serialize());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "makesounds: %s\n", error.what());
         return 1;

@@ -34,8 +34,27 @@ TEST(Functions, Val) {
     const struct {
         const char* text;
         double value;
-    } cases[] = {{"12 ", 0}, {" 12", 12},  {"1.5", 1.5},  {"-3", -3},   {"abc", 0},
-                 {"", 0},    {"%FF", 255}, {"-%10", -16}, {"2e2", 200}, {"09", 9}};
+    } cases[] = {{"12 ", 0},
+                 {" 12", 12},
+                 {"1.5", 1.5},
+                 {"-3", -3},
+                 {"abc", 0},
+                 {"", 0},
+                 {"%FF", 255},
+                 {"-%10", -16},
+                 {"2e2", 200},
+                 {"09", 9},
+                 // Only decimal numbers are numbers.
+                 {"nan", 0},
+                 {"inf", 0},
+                 {"-Infinity", 0},
+                 {"NAN(1)", 0},
+                 {"0x1A", 0},
+                 {".5", 0.5},
+                 {"5.", 5},
+                 {"+-2", 0},
+                 {"1e", 0},
+                 {"1e+2", 100}};
     for (const auto& c : cases) EXPECT_EQ(Machine::val(c.text), c.value) << '"' << c.text << '"';
     EXPECT_THROW(Machine::val("%XY"), MachineError);
 }

@@ -96,6 +96,13 @@ TEST_F(InputTest, AWordTypedForThisCallIsRetyped) {
     EXPECT_EQ(t.speech.spoken, (std::vector<std::string>{"Please retype", "Please retype"}));
 }
 
+TEST_F(InputTest, NotANumberAndInfinityAreRetypedLikeWords) {
+    t.machine.languagebase = 2000;
+    t.host.feed({"nan", "inf", "-infinity", "1e999", "6"});
+    EXPECT_EQ(num(0), 6);
+    EXPECT_EQ(t.host.transcript, "Please retype\nPlease retype\nPlease retype\nPlease retype\n");
+}
+
 TEST_F(InputTest, AWordLeftFromAnEarlierLineGivesZeroSilently) {
     t.host.feed({"3,slovo"});
     EXPECT_EQ(num(0), 3);

@@ -1,18 +1,14 @@
 // The memory image, ram.dat, and READ/RESTORE over data.dta.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 
 #include "support/scriptedhost.h"
 
 namespace ulvora::testing {
 namespace {
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+namespace fs = std::filesystem;
 
 TEST(Memory, PokeStoresTheLowByteOfTheWholeNumber) {
     TestMachine t;
@@ -79,12 +75,55 @@ TEST(Memory, ShortEmptyLongAndMissingImages) {
     }
 }
 
-TEST(Memory, SavingIntoAnUnwritableFolderFailsAndKeepsTheOldImage) {
+TEST(Memory, AFailedSaveNamesTheFileThatFailedAndKeepsTheOldImage) {
     TestMachine t;
-    t.writeFile("ram.dat", std::string(65536, '\x01'));
-    std::filesystem::create_directory(t.folder / "ram.dat.tmp");  // the temporary cannot be made
-    EXPECT_THROW(t.machine.saveram(), MachineError);
-    EXPECT_EQ(readFile(t.machine.rampath()), std::string(65536, '\x01'));
+    // The temporary file cannot be made: its folder is a plain file.
+    t.writeFile("plain", "x");
+    Machine inPlain(t.host, t.speech, t.sound, t.folder / "plain");
+    try {
+        inPlain.saveram();
+        ADD_FAILURE() << "no error";
+    } catch (const MachineError& error) {
+        const std::string message = error.what();
+        EXPECT_EQ(message.rfind("Cannot create " + (t.folder / "plain" / "ram.dat.").string(), 0),
+                  0u)
+            << message;
+        EXPECT_NE(message.find("Not a directory"), std::string::npos) << message;
+    }
+
+    // The rename fails: a folder stands where ram.dat belongs.
+    fs::create_directory(t.machine.rampath());
+    try {
+        t.machine.saveram();
+        ADD_FAILURE() << "no error";
+    } catch (const MachineError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot replace " + t.machine.rampath().string() + ": Is a directory");
+    }
+    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(t.folder), {}).size(), 2u)
+        << "no temporary file is left behind";
+}
+
+TEST(Memory, SavingThroughALinkReplacesTheFileItPointsAt) {
+    TestMachine t;
+    fs::create_directory(t.folder / "store");
+    t.writeFile("store/image", std::string(65536, '\x01'));
+    fs::create_symlink("image", t.folder / "store" / "link");  // a chain, relative links
+    fs::create_symlink("store/link", t.machine.rampath());
+    t.machine.poke(7, 42);
+    t.machine.saveram();
+    EXPECT_TRUE(fs::is_symlink(t.machine.rampath()));
+    EXPECT_TRUE(fs::is_symlink(t.folder / "store" / "link"));
+    const std::string image = readFile(t.folder / "store" / "image");
+    ASSERT_EQ(image.size(), 65536u);
+    EXPECT_EQ(image[7], 42);
+    EXPECT_EQ(image[8], 0);
+
+    // A link to a file that is not there yet makes that file.
+    fs::remove(t.folder / "store" / "image");
+    t.machine.saveram();
+    EXPECT_TRUE(fs::is_symlink(t.machine.rampath()));
+    EXPECT_EQ(fs::file_size(t.folder / "store" / "image"), 65536u);
 }
 
 TEST(DataFile, ReadsNumbersAcrossLinesAndRestores) {
@@ -126,7 +165,8 @@ TEST(DataFile, TokenRules) {
 }
 
 TEST(DataFile, BadTokensRaiseAMachineError) {
-    for (const char* content : {"1,,2", "x", "7", ""}) {
+    for (const char* content :
+         {"1,,2", "x", "7", "", "nan", "inf", "-infinity", "0x10", "1e", ".", "1e999"}) {
         TestMachine t;
         t.writeFile("data.dta", content);
         t.machine.opendatafile();
@@ -134,6 +174,18 @@ TEST(DataFile, BadTokensRaiseAMachineError) {
         if (std::string(content) == "7") t.machine.readnum(v);  // then the end of the file
         if (std::string(content) == "1,,2") t.machine.readnum(v);
         EXPECT_THROW(t.machine.readnum(v), MachineError) << content;
+    }
+}
+
+TEST(DataFile, AFileThatCannotBeReadIsAnErrorNamingItAndTheReason) {
+    TestMachine t;
+    fs::create_directory(t.machine.datapath());
+    try {
+        t.machine.opendatafile();
+        ADD_FAILURE() << "no error";
+    } catch (const MachineError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  t.machine.datapath().string() + ": cannot be read: Is a directory");
     }
 }
 

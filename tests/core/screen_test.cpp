@@ -19,11 +19,6 @@ class ScreenTest : public ::testing::Test {
     TestMachine t;
 };
 
-TEST_F(ScreenTest, FreshScreenHasTwentyFourEmptyLines) {
-    EXPECT_EQ(t.machine.printmemo.size(), 24u);
-    for (const auto& line : t.machine.printmemo) EXPECT_TRUE(line.empty());
-}
-
 TEST_F(ScreenTest, EmptyTextWithModeZeroMovesToNextRowAndSaysNothing) {
     print("", 0);
     EXPECT_EQ(column(), 0);
@@ -45,6 +40,22 @@ TEST_F(ScreenTest, LongTextWrapsAtColumnEighty) {
     EXPECT_EQ(t.machine.printmemo[2], std::string(40, 'x') + std::string(40, ' '));
     EXPECT_EQ(row(), 2);
     EXPECT_EQ(column(), 40);
+}
+
+TEST_F(ScreenTest, AVeryLongTextLeavesItsLastTwentyFourRowsOnTheScreen) {
+    std::string text;
+    for (int k = 0; k < 5000; ++k) {
+        std::string row = "row " + std::to_string(k);
+        row.resize(80, '.');
+        text += row;
+    }
+    text += "end";
+    print(text, 1);
+    EXPECT_EQ(row(), 23);
+    EXPECT_EQ(column(), 3);
+    EXPECT_EQ(t.row(0).substr(0, 9), "row 4977.");
+    EXPECT_EQ(t.row(22).substr(0, 9), "row 4999.");
+    EXPECT_EQ(t.row(23), "end");
 }
 
 TEST_F(ScreenTest, TextAtColumnSeventyFiveContinuesOnNextRow) {

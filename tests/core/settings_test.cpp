@@ -1,9 +1,11 @@
 #include "app/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -205,25 +207,56 @@ TEST_F(SettingsTest, AWriteChangesOneKeyAndKeepsEverythingElse) {
         "ulvorasounds=1\r\n");
     file.writeBool("sounds", "ulvorasounds", false);
     file.writeInteger("SOUNDS", "extra", 5);
+    // Only the written line changed and one line was added; every other
+    // line kept its bytes, its line end included.
     EXPECT_EQ(content(),
-              "; written by hand\n"
-              "orphan=1\n"
-              "[Environment]\n"
-              "Language = 2000\n"
-              "\n"
-              "[ Sounds ] trailing words\n"
-              "UlvoraSounds=0\n"
-              "not an entry\n"
-              "sndvolume=-300\n"
-              "extra=5\n"
-              "\n"
-              "[keyboard]\n"
-              "braillekeys=1\n"
-              "[sounds]\n"
-              "ulvorasounds=1\n");
+              "; written by hand\r\n"
+              "orphan=1\r\n"
+              "[Environment]\r\n"
+              "Language = 2000\r\n"
+              "\r\n"
+              "[ Sounds ] trailing words\r\n"
+              "UlvoraSounds=0\r\n"
+              "not an entry\r\n"
+              "sndvolume=-300\r\n"
+              "extra=5\r\n"
+              "\r\n"
+              "[keyboard]\r\n"
+              "braillekeys=1\r\n"
+              "[sounds]\r\n"
+              "ulvorasounds=1\r\n");
     EXPECT_EQ(ulvora::readlanguage(file), 2000);
     EXPECT_EQ(file.readInteger("sounds", "extra", 0), 5);
     EXPECT_EQ(file.readString("environment", "orphan", "none"), "none");
+}
+
+TEST_F(SettingsTest, WritingAKeyLeavesEveryOtherLineByteForByte) {
+    const struct {
+        const char* before;
+        const char* after;
+    } cases[] = {
+        // A value ending in a lone carriage return keeps it, and its meaning.
+        {"[Voice]\npitch=1\r\r\n", "[Voice]\npitch=1\r\r\nspeed=3\n"},
+        {"[Voice]\r\npitch=1\r\r\n", "[Voice]\r\npitch=1\r\r\nspeed=3\r\n"},
+        // Mixed line ends stay mixed; the new line takes the file's first kind.
+        {"[Voice]\r\nperson=Jana\npitch=2\r\n", "[Voice]\r\nperson=Jana\npitch=2\r\nspeed=3\r\n"},
+        // A last line without a line end gains one, and nothing else changes.
+        {"[Voice]\npitch=2", "[Voice]\npitch=2\nspeed=3\n"},
+        {"[sounds]\nx=1", "[sounds]\nx=1\n[Voice]\nspeed=3\n"},
+        {"[Voice]\npitch=1\r", "[Voice]\npitch=1\r\r\nspeed=3\n"},
+        // The written line keeps its own line end.
+        {"[Voice]\r\nspeed=1\r\npitch=1\r\r\n", "[Voice]\r\nspeed=3\r\npitch=1\r\r\n"},
+        {"[Voice]\nspeed=1", "[Voice]\nspeed=3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.before)));
+        auto file = fileWith(c.before);
+        const int pitch = file.readInteger("Voice", "pitch", 77);
+        file.writeInteger("Voice", "speed", 3);
+        EXPECT_EQ(content(), c.after);
+        EXPECT_EQ(file.readInteger("Voice", "pitch", 77), pitch);
+        EXPECT_EQ(file.readInteger("Voice", "speed", 77), 3);
+    }
 }
 
 TEST_F(SettingsTest, KeysMatchingWithoutCaseStayOneEntry) {
@@ -317,26 +350,45 @@ TEST_F(SettingsTest, AFileThatCannotBeWrittenThrows) {
     EXPECT_EQ(names, (std::vector<std::string>{"plain", "taken.ini"}));
 }
 
-TEST_F(SettingsTest, WritingIntoAReadOnlyFolderThrowsAndKeepsTheFile) {
+// A file size limit stops every writer, root included.
+TEST_F(SettingsTest, AWriteThatFailsHalfwayThrowsAndKeepsTheFile) {
     auto file = fileWith("[environment]\nlanguage=2000\n");
-    fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
-    if (::access(folder_.c_str(), W_OK) == 0) {
-        GTEST_SKIP() << "this user may write into read-only folders";
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 40;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    try {
+        file.writeString("Voice", "person", std::string(100, 'a'));
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("Cannot write " + iniPath().string() + "."),
+                  std::string::npos)
+            << error.what();
     }
-    EXPECT_THROW(ulvora::writelanguage(file, 3000), std::runtime_error);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(content(), "[environment]\nlanguage=2000\n");
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"ulvora.ini"}) << "no temporary file left";
 }
 
+// Links that point at each other cannot be read by anyone, root included.
 TEST_F(SettingsTest, AFileThatCannotBeReadGivesDefaultsAndIsNotOverwritten) {
-    auto file = fileWith("[environment]\nlanguage=2000\n");
-    fs::permissions(iniPath(), fs::perms::owner_write);
-    if (::access(iniPath().c_str(), R_OK) == 0) {
-        GTEST_SKIP() << "this user may read unreadable files";
-    }
+    fs::create_symlink("other.ini", iniPath());
+    fs::create_symlink("ulvora.ini", folder_ / "other.ini");
+    SettingsFile file(iniPath());
     EXPECT_EQ(ulvora::readlanguage(file), 1000);
-    EXPECT_THROW(ulvora::writesapi5(file, true), std::runtime_error);
-    fs::permissions(iniPath(), fs::perms::owner_read, fs::perm_options::add);
-    EXPECT_EQ(content(), "[environment]\nlanguage=2000\n");
+    try {
+        ulvora::writesapi5(file, true);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  iniPath().string() + ": cannot be read: Too many levels of symbolic links");
+    }
+    EXPECT_TRUE(fs::is_symlink(iniPath()));
+    EXPECT_TRUE(fs::is_symlink(folder_ / "other.ini"));
+    EXPECT_EQ(folderEntries().size(), 2u);
 }
 
 TEST_F(SettingsTest, ValuesThatWouldBreakTheFileAreRefused) {

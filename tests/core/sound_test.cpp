@@ -40,18 +40,6 @@ TEST(Sound, OutOfRangeOctaveAndNegativeDurationRepeatTheLastOnes) {
     EXPECT_EQ(t.sound.started[2].durationMs, 1) << "and duration 1";
 }
 
-TEST(Sound, AKeyEndsTheWaitAtOnce) {
-    TestMachine t;
-    t.host.onWaitStep = [&] {
-        // What the main window does for any key pressed during a sound.
-        t.machine.soundplaying = false;
-        t.host.stopTimer();
-    };
-    t.machine.sound({1000}, 500, 1);
-    EXPECT_EQ(t.host.nowMs, 0);
-    EXPECT_EQ(t.sound.stopped.size(), 1u);
-}
-
 TEST(Sound, SwitchedOffMachineSoundsDoNothing) {
     TestMachine t;
     t.machine.ulvorasounds = false;

@@ -30,6 +30,14 @@ TEST(Strings, MissingIdsGiveTheEmptyText) {
     }
 }
 
+TEST(Strings, ABaseFromTheSettingsFileIsUsedUnchanged) {
+    // The lookup is by id: base 1010 and string 25 is id 1035.
+    EXPECT_EQ(text(1010, 25), text(1000, 35));
+    EXPECT_EQ(text(1010, 25), "O progr&amu");
+    EXPECT_EQ(text(1990, 10), text(2000, 0));
+    EXPECT_EQ(text(1990, 57), "") << "id 2047";
+}
+
 TEST(Strings, LanguageListInProbingOrder) {
     const auto languages = TResourceLocalizer::getlanguages();
     ASSERT_EQ(languages.size(), 3u);
@@ -49,6 +57,25 @@ TEST(Cp1250, CzechAndSlovakLettersAreSingleBytes) {
     EXPECT_EQ(fromUtf8("日本"), "??") << "characters the code page lacks";
     EXPECT_EQ(fromUtf8("\xC3"), "?") << "a cut sequence";
     EXPECT_EQ(toUtf8("\x81"), "\xEF\xBF\xBD") << "an unassigned byte";
+}
+
+TEST(Cp1250, MalformedSequencesBecomeQuestionMarks) {
+    const struct {
+        const char* utf8;
+        const char* bytes;
+    } cases[] = {
+        {"a\xC0\xAE"
+         "b",
+         "a?b"},                    // overlong "."
+        {"\xE0\x80\xAF", "?"},      // overlong "/"
+        {"\xF0\x80\x80\xAE", "?"},  // overlong "." in four bytes
+        {"\xC1\xBF", "?"},          // overlong DEL
+        {"\xED\xA0\x80", "?"},      // a surrogate
+        {"\xF4\x90\x80\x80", "?"},  // beyond U+10FFFF
+        {"\xC2\xA0", "\xA0"},       // the smallest two-byte form is fine
+        {"\xE2\x82\xAC", "\x80"},   // the euro sign
+    };
+    for (const auto& c : cases) EXPECT_EQ(fromUtf8(c.utf8), c.bytes) << c.utf8;
 }
 
 }  // namespace

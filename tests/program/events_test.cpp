@@ -23,8 +23,6 @@ int spokenCount(const GameRig& rig, std::string_view text) {
     return static_cast<int>(std::count(rig.speech.spoken.begin(), rig.speech.spoken.end(), text));
 }
 
-const std::string kPrompt = "\nco teď?\n";
-
 TEST(Darkness, LeverPutsOutTheLightsClearsTheScreenAndSilencesReplies) {
     GameRig rig(kTestWorld);
     rig.run(kNoInstructions + kLightsOut + Script{"inv", "sti pák", "inv"} + kQuitRun);
@@ -42,12 +40,6 @@ TEST(Darkness, LeverPutsOutTheLightsClearsTheScreenAndSilencesReplies) {
     EXPECT_EQ(std::vector<double>(pitches.end() - 2, pitches.end()), (std::vector<double>{70, 56}));
 }
 
-std::string screenRow(const GameRig& rig, int row) {
-    std::string text = toUtf8(rig.machine.printmemo.at(static_cast<std::size_t>(row)));
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-}
-
 TEST(Darkness, TheScreenIsClearedWhenTheLightsGoOut) {
     GameRig rig(kTestWorld);
     const int firstDarkPrompt = static_cast<int>(kNoInstructions.size() + kLightsOut.size());
@@ -55,8 +47,8 @@ TEST(Darkness, TheScreenIsClearedWhenTheLightsGoOut) {
     rig.host.beforeLine = [&](int asked) {
         if (asked != firstDarkPrompt) return;
         checked = true;
-        EXPECT_EQ(screenRow(rig, 0), "");
-        EXPECT_EQ(screenRow(rig, 1), "co teď?");
+        EXPECT_EQ(screenRow(rig.machine, 0), "");
+        EXPECT_EQ(screenRow(rig.machine, 1), "co teď?");
         for (int row = 2; row < 24; ++row) EXPECT_EQ(rig.machine.printmemo[row], "") << row;
     };
     rig.run(kNoInstructions + kLightsOut + kQuitRun);

@@ -4,9 +4,6 @@
 // took it, so a test reads like a session at the machine.
 #pragma once
 
-#include <unistd.h>
-
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -45,13 +42,6 @@ class EchoingHost : public ScriptedHost {
     }
 };
 
-inline std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
 // The shipped number file.
 inline std::string shippedData() {
     return readFile(std::filesystem::path(ULVORA_SOURCE_DIR) / "data" / "data.dta");
@@ -60,14 +50,10 @@ inline std::string shippedData() {
 class GameRig {
   public:
     explicit GameRig(const std::string& data = shippedData())
-        : folder(freshFolder()), machine(host, speech, sound, folder) {
+        : folder(workspace_.path()), machine(host, speech, sound, folder) {
         host.machine = &machine;
         machine.voiceallowed = true;
         std::ofstream(folder / "data.dta", std::ios::binary) << data;
-    }
-    ~GameRig() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
     }
     GameRig(const GameRig&) = delete;
     GameRig& operator=(const GameRig&) = delete;
@@ -102,21 +88,15 @@ class GameRig {
 
     int peek(int address) const { return machine.peek(address); }
 
+  private:
+    FreshFolder workspace_{"ulvora-game"};
+
+  public:
     std::filesystem::path folder;
     EchoingHost host;
     RecordingSpeech speech;
     RecordingSoundDevice sound;
     Machine machine;
-
-  private:
-    static std::filesystem::path freshFolder() {
-        static std::atomic<int> counter{0};
-        auto path = std::filesystem::temp_directory_path() /
-                    ("ulvora-game-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-        return path;
-    }
 };
 
 // The walkthrough of docs/walkthrough.md: the lines of its "```text" block,

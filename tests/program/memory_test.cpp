@@ -16,7 +16,6 @@ using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-const std::string kPrompt = "\nco teď?\n";
 const std::string kHallExits = "\nLze jít \nna sever,\nna východ,\nna západ,\n";
 
 TEST(SavedPositions, SaveStoresTheNineVariablesAndACopyOfTheObjectTable) {

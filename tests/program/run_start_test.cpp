@@ -17,10 +17,6 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
 
-std::string line(std::string_view text) {
-    return std::string(text) + "\n";
-}
-
 std::string hallDescription() {
     return line(text::kEntranceHall) + line(text::kDoorSlammed) +
            "Je zde \nkniha, \n\nLze jít \nna sever,\nna východ,\nna západ,\n\nco teď?\n";

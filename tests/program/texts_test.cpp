@@ -21,15 +21,22 @@ std::vector<std::string> literalsOf(const std::string& source) {
     return found;
 }
 
+// Every source file of the program counts, so that a text moved into a new
+// file is checked too.
 TEST(Texts, EveryTextFitsTheCodePage) {
     const auto programFolder = std::filesystem::path(ULVORA_SOURCE_DIR) / "program";
+    int files = 0;
     int checked = 0;
-    for (const auto* file : {"texts.h", "world.cpp", "verbs.cpp", "examinetable.cpp"}) {
-        for (const std::string& text : literalsOf(readFile(programFolder / file))) {
-            EXPECT_EQ(toUtf8(fromUtf8(text)), text) << file << ": " << text;
+    for (const auto& entry : std::filesystem::directory_iterator(programFolder)) {
+        const auto extension = entry.path().extension();
+        if (extension != ".cpp" && extension != ".h") continue;
+        ++files;
+        for (const std::string& text : literalsOf(readFile(entry.path()))) {
+            EXPECT_EQ(toUtf8(fromUtf8(text)), text) << entry.path().filename() << ": " << text;
             ++checked;
         }
     }
+    EXPECT_GT(files, 4);
     EXPECT_GT(checked, 300);
 }
 

@@ -16,12 +16,6 @@ namespace {
 namespace text = program::text;
 using ::testing::HasSubstr;
 
-std::string line(std::string_view text) {
-    return std::string(text) + "\n";
-}
-
-const std::string kPrompt = "\nco teď?\n";
-
 struct ReplyCase {
     Script before;  // in the test world's hall, after the instructions question
     std::string typed;
@@ -87,8 +81,16 @@ TEST(Verbs, ADialogClosedWithoutOkIsNoAnswerAndNoCommand) {
 TEST(Verbs, CommandsListInItsOrder) {
     GameRig rig;
     rig.run(kNoInstructions + Script{"pří"} + kQuitRun);
-    std::string expected = "> pří\n";
-    for (const auto& entry : text::kCommandsList) expected += line(entry);
+    const std::string expected =
+        "> pří\n"
+        "Příkazy pro pohyb:\ns=sever,\nj=jih,\nv=východ,\nz=západ.\nOstatní příkazy:\n"
+        "ber =sebrat předmět,\npol =položit předmět,\npro =prozkoumat předmět,\n"
+        "pij =pij předmět,\nsti =stiskni předmět,\nroz =rozbij předmět,\n"
+        "ram sav a ram loa =ulož pozici do paměti a nahraj pozici z paměti.\n"
+        "Jednoslovné příkazy: mís =popis místnosti, ve které právě jsi,\n"
+        "smě =popis východů z místnosti.\ninv =seznam předmětů, které máš u sebe,\n"
+        "tel =slouží k přemísťování časoprostorem,\n\n"
+        "pří =seznam všech použitelných příkazů,\nkon =ukončení hry.\n";
     EXPECT_THAT(rig.transcript(), HasSubstr(expected + kPrompt));
 }
 
@@ -99,12 +101,6 @@ TEST(Verbs, TheRoomVerbDescribesTheRoomAgain) {
         rig.transcript(),
         HasSubstr("> mís\n" + line(text::kEntranceHall) +
                   "Je zde \nkniha, \n\nLze jít \nna sever,\nna východ,\nna západ,\n" + kPrompt));
-}
-
-std::string screenRow(const GameRig& rig, int row) {
-    std::string text = toUtf8(rig.machine.printmemo.at(static_cast<std::size_t>(row)));
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
 }
 
 TEST(Layouts, ObjectListOneObjectALineAfterTheRoomTextBeforeTheExits) {
@@ -134,7 +130,7 @@ TEST(Layouts, ObjectListOnTheScreen) {
         const int last = rig.machine.cursor.row() - 1;
         const int first = last - static_cast<int>(expected.size()) + 1;
         for (std::size_t k = 0; k < expected.size(); ++k) {
-            EXPECT_EQ(screenRow(rig, first + static_cast<int>(k)), expected[k]);
+            EXPECT_EQ(screenRow(rig.machine, first + static_cast<int>(k)), expected[k]);
         }
     };
     rig.run(kNoInstructions + kQuitRun);
@@ -148,9 +144,9 @@ TEST(Layouts, InventoryNamesOnOneLineEndedByTheNextPrompt) {
         if (asked != 5) return;
         checked = true;
         const int row = rig.machine.cursor.row();
-        EXPECT_EQ(screenRow(rig, row - 3), "Ve tvých rukou je");
-        EXPECT_EQ(screenRow(rig, row - 2), "kniha, klíč, maska,");
-        EXPECT_EQ(screenRow(rig, row - 1), "co teď?");
+        EXPECT_EQ(screenRow(rig.machine, row - 3), "Ve tvých rukou je");
+        EXPECT_EQ(screenRow(rig.machine, row - 2), "kniha, klíč, maska,");
+        EXPECT_EQ(screenRow(rig.machine, row - 1), "co teď?");
     };
     rig.run(kNoInstructions + Script{"ber mas", "ber kni", "ber klí", "inv"} + kQuitRun);
     EXPECT_TRUE(checked);

@@ -1,26 +1,10 @@
 #include "support/scriptedhost.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
-#include <fstream>
 
 #include "l10n/cp1250.h"
 
 namespace ulvora::testing {
-namespace {
-
-std::filesystem::path freshFolder() {
-    static std::atomic<int> counter{0};
-    auto path = std::filesystem::temp_directory_path() /
-                ("ulvora-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
-    return path;
-}
-
-}  // namespace
 
 void ScriptedHost::waitUntil(const std::function<bool()>& done) {
     while (!done()) {
@@ -106,23 +90,16 @@ void RecordingSoundDevice::startNotes(const std::vector<LoopedNote>& notes, int 
     started.push_back({notes, volume, durationMs});
 }
 
-TestMachine::TestMachine() : folder(freshFolder()), machine(host, speech, sound, folder) {
+TestMachine::TestMachine() : folder(workspace_.path()), machine(host, speech, sound, folder) {
     host.machine = &machine;
 }
 
-TestMachine::~TestMachine() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-}
-
 void TestMachine::writeFile(const std::string& name, const std::string& bytes) const {
-    std::ofstream(folder / name, std::ios::binary) << bytes;
+    testing::writeFile(folder / name, bytes);
 }
 
 std::string TestMachine::row(int index) const {
-    std::string line = machine.printmemo.at(static_cast<std::size_t>(index));
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    return toUtf8(line);
+    return screenRow(machine, index);
 }
 
 }  // namespace ulvora::testing

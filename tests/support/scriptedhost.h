@@ -16,6 +16,7 @@
 #include "runtime/postedtasks.h"
 #include "runtime/sounddevice.h"
 #include "speech/speechoutput.h"
+#include "support/testfiles.h"
 
 namespace ulvora::testing {
 
@@ -126,10 +127,13 @@ class RecordingSoundDevice : public SoundDevice {
 class TestMachine {
   public:
     TestMachine();
-    ~TestMachine();
     TestMachine(const TestMachine&) = delete;
     TestMachine& operator=(const TestMachine&) = delete;
 
+  private:
+    FreshFolder workspace_;
+
+  public:
     std::filesystem::path folder;
     ScriptedHost host;
     RecordingSpeech speech;

@@ -1,0 +1,66 @@
+// Reading and writing whole files: the routines ram.dat, the settings file,
+// data.dta and the wave bank share.
+#include "runtime/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "platform/wavebank.h"
+#include "support/testfiles.h"
+
+namespace ulvora::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+mode_t modeOf(const fs::path& path) {
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_mode & 07777;
+}
+
+TEST(Files, AReplacedFileKeepsItsModeAndANewOneIsReadableByAll) {
+    FreshFolder folder;
+    writeFileAtomically(folder / "new", "abc");
+    EXPECT_EQ(readFile(folder / "new"), "abc");
+    EXPECT_EQ(modeOf(folder / "new"), 0644u);
+
+    fs::permissions(folder / "new", fs::perms::owner_read | fs::perms::owner_write);
+    writeFileAtomically(folder / "new", std::string("d\0e", 3));
+    EXPECT_EQ(readFile(folder / "new"), std::string("d\0e", 3));
+    EXPECT_EQ(modeOf(folder / "new"), 0600u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), {}), 1)
+        << "no temporary file is left";
+}
+
+TEST(Files, ReadingReportsWhyAFileCouldNotBeRead) {
+    FreshFolder folder;
+    fs::create_directory(folder / "folder");
+    const struct {
+        const char* name;
+        int error;
+    } cases[] = {{"missing", ENOENT}, {"folder", EISDIR}};
+    for (const auto& c : cases) {
+        const FileContent content = readWholeFile(folder / c.name);
+        EXPECT_EQ(content.error, c.error) << c.name;
+        EXPECT_EQ(content.bytes, "") << c.name;
+    }
+    writeFile(folder / "long", std::string(100, 'x'));
+    EXPECT_EQ(readWholeFile(folder / "long", 10).bytes, std::string(10, 'x'));
+}
+
+TEST(Files, AWaveBankThatCannotBeReadIsAWaveBankErrorNamingItAndTheReason) {
+    FreshFolder folder;
+    EXPECT_FALSE(WaveBank::load(folder / "sounds.dat").has_value()) << "missing: no bank";
+    fs::create_directory(folder / "sounds.dat");
+    try {
+        WaveBank::load(folder / "sounds.dat");
+        ADD_FAILURE() << "no error";
+    } catch (const WaveBankError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  (folder / "sounds.dat").string() + ": cannot be read: Is a directory");
+    }
+}
+
+}  // namespace
+}  // namespace ulvora::testing
