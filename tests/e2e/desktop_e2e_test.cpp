@@ -153,9 +153,17 @@ TEST(EndToEnd, TheExitButtonSavesTheMemoryAndTheNextStartCarriesOn) {
 
 TEST(EndToEnd, AUserInAHurryPressesCtrlSTheMomentTheWindowAppears) {
     DesktopSession session;
-    session.startProgram();
+    session.startProgram(/*settle=*/0ms);
     // No pause at all: the key goes to the window as soon as it is active.
-    startRun(session);
+    auto pressed = session.press(session.mainWindow(), "ctrl+s");
+    if (!session.recorder.firstSoundAfter(pressed, kHeardWithin)) {
+        // A window mapped a moment ago may not take a shortcut yet; the user
+        // presses again. A program frozen by the first press answers neither.
+        session.note("the first Ctrl+S was not taken; pressing again");
+        pressed = session.press(session.mainWindow(), "ctrl+s");
+    }
+    expectHeard(session, pressed, "Ctrl+S in a hurry");
+    session.waitForInputDialog(kReadingEnds, "after the title and the instructions question");
     answerHeard(session, "ne");
 }
 

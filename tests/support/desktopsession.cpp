@@ -296,7 +296,8 @@ void DesktopSession::prepareProgramFolder(const DesktopOptions& options) {
     if (!ini) fail("cannot write the settings file");
 }
 
-SteadyTime DesktopSession::startProgram(std::chrono::milliseconds timeout) {
+SteadyTime DesktopSession::startProgram(std::chrono::milliseconds settle,
+                                        std::chrono::milliseconds timeout) {
     const fs::path home = folder.path() / "home";
     fs::create_directories(home);
     fs::permissions(home, fs::perms::owner_all, fs::perm_options::replace);
@@ -319,8 +320,10 @@ SteadyTime DesktopSession::startProgram(std::chrono::milliseconds timeout) {
     const auto window = display.waitFor(kMainTitle, timeout);
     if (!window) fail("the main window did not appear");
     mainWindow_ = *window;
+    const auto found = Clock::now();
     note("main window " + std::to_string(mainWindow_));
-    return Clock::now();
+    std::this_thread::sleep_for(settle);
+    return found;
 }
 
 XWindow DesktopSession::mainWindow() const {

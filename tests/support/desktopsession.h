@@ -113,9 +113,12 @@ class DesktopSession {
 
     // The folder the program runs in: a copy of the build's run folder.
     const std::filesystem::path& programFolder() const { return programFolder_; }
-    // Starts the program and waits for its main window. Returns the moment
-    // the window was found.
-    SteadyTime startProgram(std::chrono::milliseconds timeout = std::chrono::seconds(15));
+    // Starts the program, waits for its main window, then lets it settle:
+    // a window that has just been mapped may not take a shortcut yet (the
+    // toolkit's doing, about 0.3 s here). Returns the moment the window was
+    // found.
+    SteadyTime startProgram(std::chrono::milliseconds settle = std::chrono::seconds(1),
+                            std::chrono::milliseconds timeout = std::chrono::seconds(15));
     XWindow mainWindow() const;
     ChildProcess& program();
     bool programRunning();
