@@ -11,8 +11,10 @@
 //           reading to the start of the silence (300 ms without sound).
 //
 // A key's time: xdotool is started at t0 and has returned at t1; the key
-// event went out between. Figures are given from t1 (what the key event
-// cannot be later than) and the xdotool span t1 - t0 beside them.
+// event went out between (xdotool needs most of that span to start and to
+// end). Each figure is given as a range: from t1 (a lower bound, negative
+// when the sound began before xdotool had ended) and from t0 (an upper
+// bound that includes xdotool's own start-up).
 //
 // Usage: e2e_latency_bench [keys per figure, default 10]
 #include <signal.h>
@@ -138,9 +140,14 @@ void measurePath(const char* title, bool systemVoice, int count) {
         session.display.activate(dialog);
         session.display.xdotool({"key", "ctrl+a", "BackSpace"});
         quiet(session);
-        session.answer("a");
-        session.display.activate(session.mainWindow());
-        print("cut of a reading (Shift)", cuts(session, count));
+        try {
+            session.answer("a");
+            session.display.activate(session.mainWindow());
+            print("cut of a reading (Shift)", cuts(session, count));
+        } catch (const std::exception& error) {
+            std::printf("  cut of a reading (Shift)             not measured: %.200s\n",
+                        error.what());
+        }
     }
     {
         DesktopSession session({.systemVoice = systemVoice, .fastSpeech = false});
