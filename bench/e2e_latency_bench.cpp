@@ -62,10 +62,12 @@ void print(const char* name, const Figure& f) {
         return;
     }
     const auto [lo, hi] = std::minmax_element(f.values.begin(), f.values.end());
+    std::vector<double> fromStart;
+    for (std::size_t i = 0; i < f.values.size(); ++i) fromStart.push_back(f.values[i] + f.spans[i]);
     std::printf(
-        "  %-34s median %6.1f ms  min %6.1f  max %6.1f  (n=%zu, missed %d; xdotool "
-        "span median %.1f ms)\n",
-        name, median(f.values), *lo, *hi, f.values.size(), f.missed, median(f.spans));
+        "  %-36s median between %6.1f and %6.1f ms (from xdotool's return / start; "
+        "min %.1f, max %.1f from the return; n=%zu, missed %d)\n",
+        name, median(f.values), median(fromStart), *lo, *hi, f.values.size(), f.missed);
 }
 
 // One key event sent with xdotool; returns (t0, t1).
