@@ -75,7 +75,8 @@ PrivateFolder::~PrivateFolder() {
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv,
                            const std::map<std::string, std::string>& environment,
-                           const std::filesystem::path& log, int stdoutPipe)
+                           const std::filesystem::path& log, int stdoutPipe,
+                           const std::filesystem::path& workingDirectory)
     : log_(log) {
     // Everything the child needs is built before fork: after it only
     // async-signal-safe calls are allowed.
@@ -110,6 +111,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
         ::dup2(nullFd, 0);
         ::dup2(stdoutPipe >= 0 ? stdoutPipe : logFd, 1);
         ::dup2(logFd, 2);
+        if (!workingDirectory.empty() && ::chdir(workingDirectory.c_str()) != 0) ::_exit(126);
         ::execvpe(argp[0], argp.data(), envp.data());
         const char message[] = "cannot start the program\n";
         [[maybe_unused]] auto written = ::write(2, message, sizeof message - 1);

@@ -47,9 +47,11 @@ class PrivateFolder {
 class ChildProcess {
   public:
     // `environment` entries replace or add to this process's environment.
+    // It runs in `workingDirectory` when one is given.
     ChildProcess(const std::vector<std::string>& argv,
                  const std::map<std::string, std::string>& environment,
-                 const std::filesystem::path& log, int stdoutPipe = -1);
+                 const std::filesystem::path& log, int stdoutPipe = -1,
+                 const std::filesystem::path& workingDirectory = {});
     // Ends the whole group: SIGTERM, then SIGKILL if it has not gone after 2 s.
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;

@@ -1,0 +1,209 @@
+// The whole desktop program on a private desktop, driven by real key events
+// and checked by what appears (windows, the memory image file) and by what
+// is heard (the recorded sound output). Timing checks are about presence,
+// absence and order, with room for a busy machine; the latencies themselves
+// are measured by bench/e2e_latency_bench.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <array>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "support/desktopsession.h"
+
+namespace ulvora::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+// Sound must begin this soon after the action that causes it.
+constexpr auto kHeardWithin = 3s;
+// The longest reading of the adventure ends well within this.
+constexpr auto kReadingEnds = 90s;
+// Quiet this long means the program has stopped speaking.
+constexpr auto kSpeechOver = 1500ms;
+
+std::string ms(std::chrono::nanoseconds d) {
+    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()) + " ms";
+}
+
+// The sound that an action causes begins within kHeardWithin; returns when.
+SteadyTime expectHeard(DesktopSession& session, SteadyTime action, const std::string& what) {
+    const auto heard = session.recorder.firstSoundAfter(action, kHeardWithin + 2s);
+    if (!heard || *heard - action > kHeardWithin)
+        session.fail("nothing was heard within " + ms(kHeardWithin) + " of " + what);
+    session.note("heard " + what + " after " + ms(*heard - action));
+    return *heard;
+}
+
+// Waits until the program has stopped sounding; returns when it fell quiet.
+SteadyTime waitForSpeechOver(DesktopSession& session, SteadyTime after, const std::string& what) {
+    const auto quiet = session.waitForQuiet(after, kSpeechOver, kReadingEnds);
+    if (!quiet) session.fail("the sound did not end after " + what);
+    session.note("quiet after " + what);
+    return *quiet;
+}
+
+// No input dialog opens within `wait`: the run has ended.
+void expectNoInputDialog(DesktopSession& session, std::chrono::milliseconds wait,
+                         const std::string& why) {
+    if (session.display.waitFor(DesktopSession::kInputTitle, wait))
+        session.fail("an input dialog opened although " + why);
+}
+
+std::vector<unsigned char> readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The adventure's record of its last start: day, month, the first two and
+// the last two digits of the year, at 44070.
+std::array<unsigned char, 4> todaysDateRecord() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    const int year = local.tm_year + 1900;
+    return {static_cast<unsigned char>(local.tm_mday), static_cast<unsigned char>(local.tm_mon + 1),
+            static_cast<unsigned char>(year / 100), static_cast<unsigned char>(year % 100)};
+}
+
+// Ctrl+S on the main window; the title and the instructions question are
+// heard, and the input dialog opens once they have been said.
+XWindow startRun(DesktopSession& session) {
+    const auto pressed = session.press(session.mainWindow(), "ctrl+s");
+    const auto heard = expectHeard(session, pressed, "Ctrl+S");
+    const XWindow dialog =
+        session.waitForInputDialog(kReadingEnds, "after the title and the instructions question");
+    const auto opened = Clock::now();
+    // The title tones and two spoken lines: seconds of sound, not a click.
+    const auto sounded = session.soundBetween(heard, opened);
+    if (sounded < 1500ms) session.fail("the title and the question sounded only " + ms(sounded));
+    return dialog;
+}
+
+// An answer typed and confirmed with Enter is answered aloud.
+void answerHeard(DesktopSession& session, const std::string& text) {
+    const auto entered = session.answer(text);
+    expectHeard(session, entered, "the answer \"" + text + "\"");
+}
+
+TEST(EndToEnd, CtrlSSpeaksTheTitleAndAsksForInstructions) {
+    DesktopSession session;
+    session.startProgram();
+    startRun(session);
+    // "ne": the game begins in the hall, described aloud, and asks again.
+    answerHeard(session, "ne");
+    session.waitForInputDialog(kReadingEnds, "after the hall was described");
+    EXPECT_TRUE(session.programRunning());
+}
+
+TEST(EndToEnd, AGamePlayedToADeathAsksToPlayAgainAndNoEndsTheRun) {
+    DesktopSession session;
+    session.startProgram();
+    startRun(session);
+    // Three steps east from the hall: the crocodile cliff kills.
+    for (const char* command : {"ne", "v", "v", "v"}) answerHeard(session, command);
+    // The play-again question is an input like every prompt; only after a
+    // death does "ne" end the run instead of being answered at the prompt.
+    const auto declined = session.answer("ne", kReadingEnds);
+    expectHeard(session, declined, "declining another game");
+    waitForSpeechOver(session, declined, "declining another game");
+    expectNoInputDialog(session, 3s, "the run ended after the death");
+    EXPECT_TRUE(session.programRunning()) << session.diagnostics();
+
+    // Start is enabled again; the same day the adventure refuses a second game.
+    const auto again = session.press(session.mainWindow(), "ctrl+s");
+    const auto refused = expectHeard(session, again, "the second Ctrl+S");
+    waitForSpeechOver(session, refused, "the refusal");
+    expectNoInputDialog(session, 3s, "the adventure refuses a second game the same day");
+}
+
+TEST(EndToEnd, TheExitButtonSavesTheMemoryAndTheNextStartCarriesOn) {
+    DesktopSession session;
+    session.startProgram();
+    const XWindow dialog = startRun(session);
+    // Tab to OK, Tab to the exit button (each announced), space presses it.
+    session.press(dialog, "Tab");
+    session.press(dialog, "Tab");
+    session.press(dialog, "space");
+    if (!session.waitForProgramExit(15s)) session.fail("the exit button did not end the program");
+
+    const fs::path ramFile = session.programFolder() / "ram.dat";
+    ASSERT_TRUE(fs::exists(ramFile)) << session.diagnostics();
+    const auto image = readFile(ramFile);
+    ASSERT_EQ(image.size(), 65536u);
+    const auto today = todaysDateRecord();
+    for (std::size_t i = 0; i < today.size(); ++i)
+        EXPECT_EQ(image[44070 + i], today[i]) << "date record byte " << i;
+
+    // The next start reads it: the adventure knows it was played today.
+    session.startProgram();
+    const auto pressed = session.press(session.mainWindow(), "ctrl+s");
+    const auto heard = expectHeard(session, pressed, "Ctrl+S after a restart");
+    waitForSpeechOver(session, heard, "the refusal");
+    expectNoInputDialog(session, 3s, "the saved date refuses a second game");
+    session.stopProgram();
+    EXPECT_EQ(readFile(ramFile), image) << "a refused run leaves the memory as it was";
+}
+
+TEST(EndToEnd, AUserInAHurryPressesCtrlSTheMomentTheWindowAppears) {
+    DesktopSession session;
+    session.startProgram(/*settle=*/0ms);
+    // No pause at all: the key goes to the window as soon as it is active.
+    auto pressed = session.press(session.mainWindow(), "ctrl+s");
+    if (!session.recorder.firstSoundAfter(pressed, kHeardWithin)) {
+        // A window mapped a moment ago may not take a shortcut yet; the user
+        // presses again. A program frozen by the first press answers neither.
+        session.note("the first Ctrl+S was not taken; pressing again");
+        pressed = session.press(session.mainWindow(), "ctrl+s");
+    }
+    expectHeard(session, pressed, "Ctrl+S in a hurry");
+    session.waitForInputDialog(kReadingEnds, "after the title and the instructions question");
+    answerHeard(session, "ne");
+}
+
+// True when a client of the sound server is the system voice's speech module.
+bool systemVoicePlaying(DesktopSession& session) {
+    const ToolResult clients = runTool({"pactl", "list", "clients"},
+                                       {{"PULSE_SERVER", session.pulse.server()},
+                                        {"HOME", session.pulse.folder().string()},
+                                        {"XDG_RUNTIME_DIR", session.pulse.folder().string()}},
+                                       5s);
+    return clients.out.find("sd_espeak") != std::string::npos ||
+           clients.out.find("speech-dispatcher") != std::string::npos;
+}
+
+TEST(EndToEnd, TheSystemVoiceSpeaksAndItsServerDyingMidSentenceHangsNothing) {
+    DesktopSession session({.systemVoice = true});
+    session.startProgram();
+    // Ctrl+P: the system voice on, confirmed by two short tones.
+    const auto switched = session.press(session.mainWindow(), "ctrl+p");
+    const auto tones = expectHeard(session, switched, "Ctrl+P");
+    waitForSpeechOver(session, tones, "the switch's tones");
+    const auto toneSound = session.soundBetween(switched, Clock::now());
+    EXPECT_GE(toneSound, 60ms) << session.diagnostics();
+    EXPECT_LE(toneSound, 400ms) << "two 50 ms tones, not speech\n" << session.diagnostics();
+
+    const auto pressed = session.press(session.mainWindow(), "ctrl+s");
+    const auto heard = expectHeard(session, pressed, "Ctrl+S with the system voice");
+    // Mid-sentence: the speech module is on the sound server, speaking.
+    std::this_thread::sleep_for(1500ms);
+    if (!systemVoicePlaying(session))
+        session.fail("no speech-dispatcher module plays on the sound server");
+    EXPECT_GT(session.soundBetween(heard, Clock::now()), 500ms) << session.diagnostics();
+    session.speechd->process().signal(SIGKILL);
+
+    // The program does not hang on the dead server: the question's dialog
+    // opens, and the answer is answered aloud by the voice engine.
+    session.waitForInputDialog(30s, "after speech-dispatcher was killed mid-sentence");
+    answerHeard(session, "ne");
+    session.waitForInputDialog(kReadingEnds, "after the hall was described");
+}
+
+}  // namespace
+}  // namespace ulvora::testing
