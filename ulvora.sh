@@ -44,7 +44,10 @@ build() {
 }
 
 # The whole suite again, built with AddressSanitizer and UndefinedBehavior-
-# Sanitizer: any report fails the test that caused it. Leaks are checked
+# Sanitizer: any report fails the test that caused it. The end-to-end
+# scenarios are left out there: they check what a user hears in real time,
+# which the instrumented program is too slow to show; the normal build runs
+# them, and the code they drive is covered here by the other suites. Leaks are checked
 # in the machine's own code; the suppressions name the libraries (Qt, font
 # and audio stacks) that keep memory until the process ends on purpose.
 sanitized_test() {
@@ -55,7 +58,7 @@ sanitized_test() {
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0 \
   LSAN_OPTIONS=suppressions="$PWD/.ci/lsan.supp":print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"
+    ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" -E '^EndToEnd'
 }
 
 fuzz() {
