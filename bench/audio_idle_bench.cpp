@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/processtime.h"
 #include "platform/audiodevice.h"
 #include "tests/audio/privatepulse.h"
 
@@ -39,18 +40,6 @@ constexpr auto kSilence = 10s;
 
 double msSince(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-double processSeconds(pid_t pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    double ticks = 0;
-    for (int i = 0; i < 13 && fields >> field; ++i) {
-        if (i >= 11) ticks += std::stod(field);  // utime, stime
-    }
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 double median(std::vector<double> values) {
@@ -161,14 +150,14 @@ void idleUse(const char* what, std::chrono::milliseconds grace, pid_t server) {
     AudioDevice device(AudioDevice::kRate, AudioDevice::kBufferFrames, grace);
     device.mixer().playOnce(tone(), 0, device.clock());  // something played, then silence
     std::this_thread::sleep_for(3s);                     // the server pulls; the grace passes
-    const double self0 = processSeconds(getpid());
-    const double server0 = processSeconds(server);
+    const double self0 = ulvora::bench::processseconds(getpid());
+    const double server0 = ulvora::bench::processseconds(server);
     const auto start = Clock::now();
     std::this_thread::sleep_for(kSilence);
     const double wall = msSince(start, Clock::now()) / 1000.0;
     std::printf("  %-44s program %5.2f %%, sound server %5.2f %% of a core (device %s)\n", what,
-                100.0 * (processSeconds(getpid()) - self0) / wall,
-                100.0 * (processSeconds(server) - server0) / wall,
+                100.0 * (ulvora::bench::processseconds(getpid()) - self0) / wall,
+                100.0 * (ulvora::bench::processseconds(server) - server0) / wall,
                 device.isOpen() ? "open" : "closed");
 }
 

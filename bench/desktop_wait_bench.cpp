@@ -26,6 +26,7 @@
 #include <string>
 
 #include "app/mainwindow.h"
+#include "bench/processtime.h"
 #include "input/inputdialog.h"
 #include "platform/audiodevice.h"
 #include "platform/banksounddevice.h"
@@ -41,20 +42,6 @@ constexpr int kSettleMs = 500;
 constexpr int kMeasureMs = 5000;
 
 pid_t server = -1;  // the private PulseAudio, when there is one
-
-// Processor seconds (user and system) of another process, from /proc.
-double processseconds(pid_t pid) {
-    if (pid <= 0) return 0.0;
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    double ticks = 0;
-    for (int i = 0; i < 13 && fields >> field; ++i) {
-        if (i >= 11) ticks += std::stod(field);  // utime, stime
-    }
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
 
 double cpuseconds(clockid_t clock) {
     timespec t{};
@@ -76,14 +63,14 @@ void measurethenend(const char* what, std::function<void()> end) {
     QTimer::singleShot(kSettleMs, Qt::PreciseTimer, [start] {
         start->process = cpuseconds(CLOCK_PROCESS_CPUTIME_ID);
         start->loop = cpuseconds(CLOCK_THREAD_CPUTIME_ID);
-        start->server = processseconds(server);
+        start->server = ulvora::bench::processseconds(server);
         start->wall = Clock::now();
     });
     QTimer::singleShot(
         kSettleMs + kMeasureMs, Qt::PreciseTimer, [start, what, end = std::move(end)] {
             const double process = cpuseconds(CLOCK_PROCESS_CPUTIME_ID) - start->process;
             const double loop = cpuseconds(CLOCK_THREAD_CPUTIME_ID) - start->loop;
-            const double served = processseconds(server) - start->server;
+            const double served = ulvora::bench::processseconds(server) - start->server;
             const double wall = std::chrono::duration<double>(Clock::now() - start->wall).count();
             std::printf(
                 "  %-42s %6.3f %% of a core (event loop thread %6.3f %%; %.1f ms in %.2f s)", what,

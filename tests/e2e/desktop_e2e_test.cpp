@@ -21,10 +21,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-// Sound must begin this soon after the action that causes it.
-constexpr auto kHeardWithin = 3s;
-// The longest reading of the adventure ends well within this.
-constexpr auto kReadingEnds = 90s;
 // Quiet this long means the program has stopped speaking.
 constexpr auto kSpeechOver = 1500ms;
 

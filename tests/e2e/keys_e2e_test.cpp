@@ -17,8 +17,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-constexpr auto kHeardWithin = 3s;
-constexpr auto kReadingEnds = 90s;
 // A key's echo is a word at most: well under this.
 constexpr auto kEchoAtMost = 1500ms;
 // The window of the virtual screen.

@@ -15,8 +15,6 @@
 #include <stdexcept>
 #include <thread>
 
-extern char** environ;
-
 namespace ulvora::testing {
 namespace {
 
@@ -52,19 +50,7 @@ std::string tail(const std::string& text, std::size_t lines) {
 ToolResult runTool(const std::vector<std::string>& argv,
                    const std::map<std::string, std::string>& environment,
                    std::chrono::milliseconds timeout) {
-    std::vector<std::string> envStrings;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string item = *entry;
-        if (!environment.contains(item.substr(0, item.find('=')))) envStrings.push_back(item);
-    }
-    for (const auto& [name, value] : environment) envStrings.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (auto& item : envStrings) envp.push_back(item.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> args = argv;
-    std::vector<char*> argp;
-    for (auto& arg : args) argp.push_back(arg.data());
-    argp.push_back(nullptr);
+    ExecArguments exec(argv, environment);
 
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) fail("cannot make a pipe");
@@ -74,7 +60,7 @@ ToolResult runTool(const std::vector<std::string>& argv,
         ::dup2(nullFd, 0);
         ::dup2(fds[1], 1);
         ::dup2(fds[1], 2);
-        ::execvpe(argp[0], argp.data(), envp.data());
+        ::execvpe(exec.argv()[0], exec.argv(), exec.envp());
         ::_exit(127);
     }
     ::close(fds[1]);

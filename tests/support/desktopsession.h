@@ -25,6 +25,11 @@
 
 namespace ulvora::testing {
 
+// What the scenarios allow: sound caused by an action begins within
+// kHeardWithin, and the adventure's longest reading ends within kReadingEnds.
+inline constexpr std::chrono::seconds kHeardWithin{3};
+inline constexpr std::chrono::seconds kReadingEnds{90};
+
 using XWindow = unsigned long;
 
 // The result of a tool run to its end.

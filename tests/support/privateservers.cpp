@@ -73,6 +73,20 @@ PrivateFolder::~PrivateFolder() {
     std::filesystem::remove_all(path_, ignored);
 }
 
+ExecArguments::ExecArguments(const std::vector<std::string>& argv,
+                             const std::map<std::string, std::string>& environment)
+    : args_(argv) {
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string item = *entry;
+        if (!environment.contains(item.substr(0, item.find('=')))) environment_.push_back(item);
+    }
+    for (const auto& [name, value] : environment) environment_.push_back(name + "=" + value);
+    for (auto& arg : args_) argp_.push_back(arg.data());
+    argp_.push_back(nullptr);
+    for (auto& item : environment_) envp_.push_back(item.data());
+    envp_.push_back(nullptr);
+}
+
 ChildProcess::ChildProcess(const std::vector<std::string>& argv,
                            const std::map<std::string, std::string>& environment,
                            const std::filesystem::path& log, int stdoutPipe,
@@ -80,20 +94,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
     : log_(log) {
     // Everything the child needs is built before fork: after it only
     // async-signal-safe calls are allowed.
-    std::vector<std::string> envStrings;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string item = *entry;
-        const auto name = item.substr(0, item.find('='));
-        if (!environment.contains(name)) envStrings.push_back(item);
-    }
-    for (const auto& [name, value] : environment) envStrings.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (auto& item : envStrings) envp.push_back(item.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> args = argv;
-    std::vector<char*> argp;
-    for (auto& arg : args) argp.push_back(arg.data());
-    argp.push_back(nullptr);
+    ExecArguments exec(argv, environment);
 
     const int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (logFd < 0) fail("cannot write " + log.string());
@@ -112,7 +113,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
         ::dup2(stdoutPipe >= 0 ? stdoutPipe : logFd, 1);
         ::dup2(logFd, 2);
         if (!workingDirectory.empty() && ::chdir(workingDirectory.c_str()) != 0) ::_exit(126);
-        ::execvpe(argp[0], argp.data(), envp.data());
+        ::execvpe(exec.argv()[0], exec.argv(), exec.envp());
         const char message[] = "cannot start the program\n";
         [[maybe_unused]] auto written = ::write(2, message, sizeof message - 1);
         ::_exit(127);

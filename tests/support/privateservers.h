@@ -44,6 +44,23 @@ class PrivateFolder {
 // starts end with it), its output going to a log file (or standard output
 // to a pipe). It also ends when the thread that started it ends, so a
 // crashed or killed test leaves no server behind.
+// The argument and environment arrays of an exec, built before a fork
+// (after it only async-signal-safe calls are allowed): this process's
+// environment with `environment`'s entries replacing or added.
+class ExecArguments {
+  public:
+    ExecArguments(const std::vector<std::string>& argv,
+                  const std::map<std::string, std::string>& environment);
+    char* const* argv() { return argp_.data(); }
+    char* const* envp() { return envp_.data(); }
+
+  private:
+    std::vector<std::string> args_;
+    std::vector<std::string> environment_;
+    std::vector<char*> argp_;
+    std::vector<char*> envp_;
+};
+
 class ChildProcess {
   public:
     // `environment` entries replace or add to this process's environment.
