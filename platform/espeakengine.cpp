@@ -242,7 +242,14 @@ class Worker {
 
     void stop() {
         queue_->stop();
-        thread_.join();
+        // At the process's end the last owner can be a job on this very
+        // thread (an engine object it held): the thread then finishes the
+        // due jobs from the queue, which lives apart, on its own.
+        if (thread_.get_id() == std::this_thread::get_id()) {
+            thread_.detach();
+        } else {
+            thread_.join();
+        }
     }
 
     const std::shared_ptr<Queue> queue_;
