@@ -14,7 +14,7 @@ cd "$(dirname "$0")"
 BUILD_DIR=${ULVORA_BUILD_DIR:-build}
 PACKAGES=(
   g++ cmake make pkg-config
-  qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
+  qt6-base-dev qt6-base-private-dev qt6-qpa-plugins fonts-dejavu-core
   libsdl2-dev
   libespeak-ng-dev espeak-ng-data
   libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng

@@ -328,6 +328,9 @@ void TForm1::StartsubmenuClick() {
     if (running_) return;
     running_ = true;
     setrunitems(false);
+    // The run goes on long after the key that started it: its waits take
+    // keys as every wait of the machine does.
+    const InputOrder::Detached detached(QtApplication::inputorder());
     std::optional<std::string> failure;
     try {
         if (!usesapi5submenu.isChecked()) preparevoice();
@@ -488,8 +491,8 @@ void TForm1::usesapi5submenuClick() {
     // Heard confirmation: rising when the system voice is on, falling when off.
     const double first = on ? 400 : 600;
     const double second = on ? 600 : 400;
-    machine.sound({first}, 50, 3);
-    machine.sound({second}, 50, 3);
+    machine.cuesound({first}, 50, 3);
+    machine.cuesound({second}, 50, 3);
     // Last, so that a system voice that failed before says so after the tones.
     speaker.switchpath(on);
 }
@@ -508,11 +511,11 @@ void TForm1::braillekeyboarditemClick() {
     constexpr double kOctave = 3;
     if (braillekeyboarditem.isChecked()) {
         braillekeyboarditem.setChecked(false);
-        machine.sound({kHigh}, kDuration, kOctave);
-        machine.sound({kLow}, kDuration, kOctave);
+        machine.cuesound({kHigh}, kDuration, kOctave);
+        machine.cuesound({kLow}, kDuration, kOctave);
     } else {
-        machine.sound({kLow}, kDuration, kOctave);
-        machine.sound({kHigh}, kDuration, kOctave);
+        machine.cuesound({kLow}, kDuration, kOctave);
+        machine.cuesound({kHigh}, kDuration, kOctave);
         braillekeyboarditem.setChecked(true);
     }
     braillekeys = braillekeyboarditem.isChecked();

@@ -102,7 +102,7 @@ std::size_t TForm2::caret() const {
 
 void TForm2::speakline() {
     const std::string text = line();
-    machine_.speech.speakandwait(text.empty() ? machine_.getstring(29) : text);
+    machine_.speech.speaknowait(text.empty() ? machine_.getstring(29) : text);
 }
 
 // --- Keys ---------------------------------------------------------------------
@@ -113,18 +113,18 @@ void TForm2::inputeditKeyDown(const KeyStroke& stroke) {
     const std::string text = line();
     const std::size_t at = caret();
     if (stroke.vk == vk::back) {
-        machine_.click(2);
+        machine_.cueclick(2);
         if (at > 0 && at <= text.size()) {
             speech.speakkey(text.substr(at - 1, 1));
         } else {
-            machine_.beep();
+            machine_.cuebeep();
         }
     } else if (stroke.vk == vk::del) {
-        machine_.click(2);
+        machine_.cueclick(2);
         if (at < text.size()) {
             speech.speakkey(text.substr(at, 1));
         } else {
-            machine_.beep();
+            machine_.cuebeep();
         }
     } else if (stroke.vk == vk::up && stroke.alt) {
         speakline();
@@ -175,14 +175,14 @@ void TForm2::inputeditKeyUp(const KeyStroke& stroke) {
                 lineedge = true;
             } else if (stroke.control) {
                 const std::string word = wordat(text, at);
-                if (!word.empty()) speech.speakandwait(word);
+                if (!word.empty()) speech.speaknowait(word);
             } else if (at < text.size()) {
                 speech.speakkey(text.substr(at, 1));
             }
             if (at > 0) {
                 lineedge = false;
             } else if (lineedge) {
-                machine_.beep();
+                machine_.cuebeep();
             } else {
                 lineedge = true;
             }
@@ -191,17 +191,17 @@ void TForm2::inputeditKeyUp(const KeyStroke& stroke) {
             if (at < text.size()) {
                 if (stroke.control) {
                     const std::string word = wordat(text, at);
-                    if (!word.empty()) speech.speakandwait(word);
+                    if (!word.empty()) speech.speaknowait(word);
                 } else {
                     lineedge = false;
                     speech.speakkey(text.substr(at, 1));
                 }
             } else if (!lineedge) {
                 lineedge = true;
-                machine_.click(2);
+                machine_.cueclick(2);
             } else {
-                machine_.click(2);
-                machine_.beep();
+                machine_.cueclick(2);
+                machine_.cuebeep();
             }
             break;
         case vk::home:
@@ -210,12 +210,12 @@ void TForm2::inputeditKeyUp(const KeyStroke& stroke) {
             if (at < text.size()) {
                 speech.speakkey(text.substr(at, 1));
             } else {
-                machine_.beep();
+                machine_.cuebeep();
             }
             break;
         case vk::end:
-            machine_.click(2);
-            machine_.beep();
+            machine_.cueclick(2);
+            machine_.cuebeep();
             break;
         default:
             break;
@@ -242,7 +242,7 @@ void TForm2::announcebutton(const QPushButton& button) {
     QString caption = button.text();
     caption.replace(QLatin1String("&&"), QLatin1String("\x01")).remove(QChar('&'));
     caption.replace(QChar(1), QChar('&'));
-    machine_.speech.speakandwait(machinetext(caption));
+    machine_.speech.speaknowait(machinetext(caption));
 }
 
 void TForm2::EnterbitbtnEnter() {

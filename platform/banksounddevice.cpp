@@ -21,13 +21,22 @@ std::shared_ptr<const Wave> BankSoundDevice::wave(const std::string& name) const
 }
 
 void BankSoundDevice::startNotes(const std::vector<LoopedNote>& notes, int volume, int durationMs) {
+    loop(notes, volume, durationMs, Mixer::Cue::Now);
+}
+
+void BankSoundDevice::cueNotes(const std::vector<LoopedNote>& notes, int volume, int durationMs) {
+    loop(notes, volume, durationMs, Mixer::Cue::AfterFeedback);
+}
+
+void BankSoundDevice::loop(const std::vector<LoopedNote>& notes, int volume, int durationMs,
+                           Mixer::Cue cue) {
     std::vector<Mixer::Looped> looped;
     looped.reserve(notes.size());
     for (const auto& note : notes) looped.push_back({wave(note.wave), note.rate});
     Mixer& mixer = sounddev_->mixer();
     const std::int64_t frames =
         durationMs < 0 ? -1 : std::int64_t{durationMs} * mixer.deviceRate() / 1000;
-    mixer.startLooped(looped, volume, frames, sounddev_->clock());
+    mixer.startLooped(looped, volume, frames, sounddev_->clock(), cue);
 }
 
 void BankSoundDevice::stopNotes(const std::vector<std::string>& waves) {
@@ -37,6 +46,10 @@ void BankSoundDevice::stopNotes(const std::vector<std::string>& waves) {
 void BankSoundDevice::playOnceAndWait(const std::string& name, int volume) {
     const OneShot shot = sounddev_->mixer().playOnce(wave(name), volume, sounddev_->clock());
     sounddev_->waitUntilPlayed(shot);
+}
+
+void BankSoundDevice::cueOnce(const std::string& name, int volume) {
+    sounddev_->mixer().playOnce(wave(name), volume, sounddev_->clock(), Mixer::Cue::AfterFeedback);
 }
 
 std::unique_ptr<BankSoundDevice> openBankSoundDevice(const std::filesystem::path& bankFile) {

@@ -23,6 +23,8 @@ class BankSoundDevice final : public SoundDevice {
     void startNotes(const std::vector<LoopedNote>& notes, int volume, int durationMs) override;
     void stopNotes(const std::vector<std::string>& waves) override;
     void playOnceAndWait(const std::string& wave, int volume) override;
+    void cueOnce(const std::string& wave, int volume) override;
+    void cueNotes(const std::vector<LoopedNote>& notes, int volume, int durationMs) override;
 
     const WaveBank& wavelist() const { return wavelist_; }
     AudioOutput& output() { return *sounddev_; }
@@ -32,6 +34,7 @@ class BankSoundDevice final : public SoundDevice {
 
   private:
     std::shared_ptr<const Wave> wave(const std::string& name) const;
+    void loop(const std::vector<LoopedNote>& notes, int volume, int durationMs, Mixer::Cue cue);
 
     WaveBank wavelist_;
     std::unique_ptr<AudioOutput> sounddev_;

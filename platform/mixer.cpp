@@ -127,12 +127,21 @@ void Mixer::followClock(std::int64_t clock, std::int64_t frames) {
     }
 }
 
+std::int64_t Mixer::place(std::int64_t clock, Cue cue, std::int64_t length) {
+    std::int64_t start = startFor(clock);
+    if (cue == Cue::AfterFeedback) {
+        start = std::max(start, cueEnd_);
+        if (length >= 0) cueEnd_ = start + length;
+    }
+    return start;
+}
+
 void Mixer::startLooped(const std::vector<Looped>& notes, int volume, std::int64_t frames,
-                        std::int64_t clock) {
+                        std::int64_t clock, Cue cue) {
     const float gain = static_cast<float>(amplitudeOf(volume));
     {
         const std::lock_guard lock(mutex_);
-        const std::int64_t start = startFor(clock);
+        const std::int64_t start = place(clock, cue, frames);
         const std::int64_t end = frames < 0 ? kForever : start + frames;
         for (const auto& note : notes) {
             if (!note.wave) continue;
@@ -144,7 +153,7 @@ void Mixer::startLooped(const std::vector<Looped>& notes, int volume, std::int64
     tellActivity();
 }
 
-OneShot Mixer::playOnce(std::shared_ptr<const Wave> wave, int volume, std::int64_t clock) {
+OneShot Mixer::playOnce(std::shared_ptr<const Wave> wave, int volume, std::int64_t clock, Cue cue) {
     OneShot shot;
     if (!wave) return shot;  // nothing to play: already over
     shot.played_ = std::make_shared<std::atomic<bool>>(false);
@@ -159,7 +168,7 @@ OneShot Mixer::playOnce(std::shared_ptr<const Wave> wave, int volume, std::int64
     const float gain = static_cast<float>(amplitudeOf(volume));
     {
         const std::lock_guard lock(mutex_);
-        const std::int64_t start = startFor(clock);
+        const std::int64_t start = place(clock, cue, length);
         shot.endFrame_ = start + length;
         voices_.push_back({std::move(wave), rate, step, volume, gain, false, false, start,
                            shot.endFrame_, clock, shot.played_});
@@ -208,6 +217,7 @@ std::shared_ptr<PcmStream> Mixer::openStream(int sourceRate, StreamEvents events
     auto stream = std::make_shared<PcmStream>(sourceRate, deviceRate_, std::move(events));
     {
         const std::lock_guard lock(mutex_);
+        stream->notBefore_ = cueEnd_;
         streams_.push_back(stream);
     }
     tellActivity();
@@ -290,7 +300,12 @@ void Mixer::render(std::span<float> stereo, std::optional<std::int64_t> clock) {
             return true;
         });
         for (auto& stream : streams_) {
-            const PcmStream::Mixed mixed = stream->mixInto(stereo);
+            // A stream waiting for cued feedback mixes from its frame on (or,
+            // cut meanwhile, ends without a sound).
+            const std::int64_t wait =
+                std::clamp<std::int64_t>(stream->notBefore_ - first, 0, frames);
+            const PcmStream::Mixed mixed =
+                stream->mixInto(stereo.subspan(static_cast<std::size_t>(2 * wait)));
             if (mixed.started || mixed.end) happened.emplace_back(stream, mixed);
         }
         std::erase_if(streams_, [&happened](const auto& stream) {

@@ -23,6 +23,12 @@
 // then takes the next frame mixed. Several voices started by one call begin
 // on the same frame.
 //
+// Key feedback is cued: a click, a beep or a tone asked for as feedback
+// plays after the feedback cued before it, and a speech stream opened after
+// it begins when it has played. So a key's handler hands its click, its
+// beep and its spoken echo over at once and returns, and they are heard in
+// that order.
+//
 // A stop is placed in each voice's own time: a voice stopped 200 ms (by the
 // caller's clock) after it was asked for has played 200 ms, however far the
 // device has mixed, and whether it runs a little slow. So the window timer's
@@ -93,6 +99,7 @@ class PcmStream {
 
   private:
     friend class Mixer;
+    std::int64_t notBefore_ = 0;  // the first output frame it may play on
     struct Mixed {
         bool started = false;          // the first sample was mixed in this buffer
         std::optional<StreamEnd> end;  // it ended in this buffer
@@ -129,6 +136,10 @@ class Mixer {
         double rate;  // wave samples per second
     };
 
+    // Where a start is placed: at the caller's time, or after the key
+    // feedback cued before it (see above).
+    enum class Cue { Now, AfterFeedback };
+
     // What is playing, for tests and diagnostics.
     struct VoiceInfo {
         std::string wave;
@@ -153,10 +164,11 @@ class Mixer {
     // exactly `frames` output frames (the last millisecond fading out), or
     // until stopped when `frames` is negative. `clock`: the caller's clock now.
     void startLooped(const std::vector<Looped>& notes, int volume, std::int64_t frames,
-                     std::int64_t clock);
+                     std::int64_t clock, Cue cue = Cue::Now);
 
     // Plays the wave once at its own sample rate.
-    OneShot playOnce(std::shared_ptr<const Wave> wave, int volume, std::int64_t clock);
+    OneShot playOnce(std::shared_ptr<const Wave> wave, int volume, std::int64_t clock,
+                     Cue cue = Cue::Now);
 
     // Every voice of these waves (looped or once) fades out within 1 ms from
     // the point of its own time that `clock` gives (see above), or at once
@@ -169,6 +181,7 @@ class Mixer {
     // tells which.
     bool waitPlayed(const OneShot& shot, std::chrono::steady_clock::time_point deadline);
 
+    // A stream plays no earlier than the end of the key feedback cued so far.
     std::shared_ptr<PcmStream> openStream(int sourceRate, StreamEvents events);
 
     // True when nothing plays and no stream is open: the output may stop.
@@ -207,6 +220,9 @@ class Mixer {
     void cutVoice(Voice& voice, std::int64_t at) const;
     std::int64_t notBefore(std::int64_t at) const { return at < rendered_ ? rendered_ : at; }
     std::int64_t startFor(std::int64_t clock) const;
+    // The start for `clock` under `cue`; a cued start of `length` frames
+    // moves the end of the cue (-1: until stopped, which cues nothing after).
+    std::int64_t place(std::int64_t clock, Cue cue, std::int64_t length);
     void followClock(std::int64_t clock, std::int64_t frames);
     void tellActivity() const {
         if (activity_) activity_();
@@ -219,6 +235,7 @@ class Mixer {
     std::vector<Voice> voices_;
     std::vector<std::shared_ptr<PcmStream>> streams_;
     std::int64_t rendered_ = 0;
+    std::int64_t cueEnd_ = 0;  // the frame after the last cued feedback
     // The line from the caller's clock to output frames (see above).
     std::optional<std::int64_t> lineOffset_;  // frame minus clock
     std::function<void()> activity_;

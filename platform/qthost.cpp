@@ -66,12 +66,23 @@ void QtHost::post(std::function<void()> task) {
     wakeDispatcher();
 }
 
+namespace {
+
+// Inside a key's handler, the keys pressed meanwhile stay queued in order.
+QEventLoop::ProcessEventsFlags waitflags(QEventLoop::ProcessEventsFlags flags) {
+    const InputOrder* order = QtApplication::inputorder();
+    if (order != nullptr && order->insidehandler()) flags |= QEventLoop::ExcludeUserInputEvents;
+    return flags;
+}
+
+}  // namespace
+
 void QtHost::waitUntil(const std::function<bool()>& done) {
-    while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    while (!done()) QCoreApplication::processEvents(waitflags(QEventLoop::WaitForMoreEvents));
 }
 
 void QtHost::processPendingEvents() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::processEvents(waitflags(QEventLoop::AllEvents));
 }
 
 bool QtHost::askLine(std::string& line) {
@@ -118,9 +129,20 @@ void QtHost::endProcess(int exitCode) {
 
 QtApplication::QtApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
+InputOrder* QtApplication::inputorder() {
+    auto* application = dynamic_cast<QtApplication*>(QCoreApplication::instance());
+    return application != nullptr ? &application->inputorder_ : nullptr;
+}
+
+bool QtApplication::deliver(QObject* receiver, QEvent* event) {
+    if (!InputOrder::isuserinput(event->type())) return QApplication::notify(receiver, event);
+    const InputOrder::Delivery delivery(inputorder_);
+    return QApplication::notify(receiver, event);
+}
+
 bool QtApplication::notify(QObject* receiver, QEvent* event) {
     try {
-        return QApplication::notify(receiver, event);
+        return deliver(receiver, event);
     } catch (const std::exception& error) {
         showbox(QMessageBox::Critical, QString::fromUtf8(error.what()));
     }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/inputorder.h"
 #include "platform/qttext.h"
 #include "runtime/host.h"
 
@@ -26,7 +27,9 @@ class QtHost final : public Host {
 
     // Blocks in the event loop between events: waiting costs next to no
     // processor time. Whatever changes a value that done() tests must call
-    // wake() afterwards (see there).
+    // wake() afterwards (see there). Called from the handler of a key (or
+    // another user input event), the wait leaves the keys pressed meanwhile
+    // queued, so that they are handled after that handler, in order.
     void waitUntil(const std::function<bool()>& done) override;
     void processPendingEvents() override;
     bool askLine(std::string& line) override;
@@ -60,10 +63,22 @@ class QtHost final : public Host {
 // The application object: an error escaping an event handler is shown in the
 // standard error message box, the handler in progress ends and the program
 // goes on, instead of the error unwinding through Qt.
+//
+// It also follows the delivery of user input events (see InputOrder), so
+// that no wait inside a key's handler delivers the next key.
 class QtApplication final : public QApplication {
   public:
     QtApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
+
+    // The running application's input order; nullptr under another
+    // application object.
+    static InputOrder* inputorder();
+
+  private:
+    bool deliver(QObject* receiver, QEvent* event);
+
+    InputOrder inputorder_;
 };
 
 }  // namespace ulvora

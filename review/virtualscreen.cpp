@@ -128,7 +128,9 @@ void TForm6::FormCreate() {
 }
 
 void TForm6::screentones() {
-    machine_.sound({300, 450}, 100, 5);
+    // Cued, not waited for: the key that opened or closed the screen has
+    // handed everything over when its handler returns.
+    machine_.cuesound({300, 450}, 100, 5);
 }
 
 void TForm6::showvirtualscreen() {
@@ -156,7 +158,7 @@ void TForm6::showvirtualscreen() {
 
     // Every way of closing gives the same result, and the same farewell.
     screentones();
-    machine_.speech.speakandwait(machine_.getstring(30));
+    machine_.speech.speaknowait(machine_.getstring(30));
 }
 
 bool TForm6::eventFilter(QObject* watched, QEvent* event) {
@@ -208,7 +210,7 @@ void TForm6::passedge(bool atedge) {
         return;
     }
     if (screenedge) {
-        machine_.click(kEdgeClick);
+        machine_.cueclick(kEdgeClick);
     } else {
         screenedge = true;
     }
@@ -218,7 +220,7 @@ void TForm6::readline() {
     const int line = caretline();
     passedge(line == 0 || line >= linecount());
     const QString text = caretlinetext();
-    machine_.speech.speakandwait(text.isEmpty() ? machine_.getstring(29) : machinetext(text));
+    machine_.speech.speaknowait(text.isEmpty() ? machine_.getstring(29) : machinetext(text));
 }
 
 void TForm6::readatcaret(bool ctrl, bool wordkey) {
@@ -233,7 +235,7 @@ void TForm6::readatcaret(bool ctrl, bool wordkey) {
         QString word;
         for (int at = position; at < end && !isworddelimiter(document.characterAt(at)); ++at)
             word += document.characterAt(at);
-        if (!word.isEmpty()) machine_.speech.speakandwait(machinetext(word));
+        if (!word.isEmpty()) machine_.speech.speaknowait(machinetext(word));
         return;
     }
     if (position < end) machine_.speech.speakkey(machinechar(document.characterAt(position)));
@@ -242,7 +244,7 @@ void TForm6::readatcaret(bool ctrl, bool wordkey) {
 void TForm6::speakposition() {
     const std::string text = machine_.getstring(31) + " " + std::to_string(caretline() + 1) + ", " +
                              machine_.getstring(32) + " " + std::to_string(caretcolumn() + 1);
-    machine_.speech.speakandwait(text);
+    machine_.speech.speaknowait(text);
 }
 
 int TForm6::caretline() const {

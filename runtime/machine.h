@@ -97,10 +97,20 @@ class Machine {
     void sound(const std::vector<double>& notes, double duration, double octave);
     void beep();
     void click(double n);
+    // The same sounds as a key's feedback: cued on the device (see
+    // SoundDevice::cueOnce) instead of waited for, so that a key's handler
+    // returns at once and the next key is never held up.
+    void cuesound(const std::vector<double>& notes, double duration, double octave);
+    void cuebeep();
+    void cueclick(double n);
     void TimerTimer();  // the duration clock's tick: ends a sound's wait
     void setpitch(double value) { speech.setpitch(value); }
 
   private:
+    // The looped notes of a SOUND, with its octave and duration remembered;
+    // empty when the machine's sounds are off.
+    std::vector<LoopedNote> notesfor(const std::vector<double>& notes, double duration,
+                                     double octave);
     void puttext(std::string_view text);
     void newlinestep(int& column, int& row);
     void screenfull(int& column, int& row);

@@ -13,15 +13,14 @@ void requireWave(const SoundDevice& device, const std::string& name) {
 
 }  // namespace
 
-void Machine::sound(const std::vector<double>& notes, double duration, double octave) {
-    if (!ulvorasounds) return;
+std::vector<LoopedNote> Machine::notesfor(const std::vector<double>& notes, double duration,
+                                          double octave) {
     if (octave > 9) octave = lastoctave;
     if (duration < 0) duration = lastduration;
     lastoctave = static_cast<std::uint8_t>(toWhole(octave) & 0xFF);
     lastduration = static_cast<int>(toWhole(duration));
 
     std::vector<LoopedNote> playing;
-    std::vector<std::string> waves;
     for (std::size_t voice = 0; voice < notes.size(); ++voice) {
         const std::string wave =
             "snd" + std::to_string(voice + 1) + std::to_string(toWhole(octave));
@@ -29,8 +28,15 @@ void Machine::sound(const std::vector<double>& notes, double duration, double oc
         const std::int64_t note = toWhole(notes[voice]);
         playing.push_back({wave, note == 0 ? kRateOfSilentNote * kRatePerNote
                                            : kRatePerNote * static_cast<double>(note)});
-        waves.push_back(wave);
     }
+    return playing;
+}
+
+void Machine::sound(const std::vector<double>& notes, double duration, double octave) {
+    if (!ulvorasounds) return;
+    const std::vector<LoopedNote> playing = notesfor(notes, duration, octave);
+    std::vector<std::string> waves;
+    for (const LoopedNote& note : playing) waves.push_back(note.wave);
     soundplaying = true;
     // A duration below 1 ms would never tick: it lasts the shortest interval.
     const int interval = lastduration < 1 ? 1 : lastduration;
@@ -39,6 +45,26 @@ void Machine::sound(const std::vector<double>& notes, double duration, double oc
     host.waitUntil([this] { return !soundplaying; });
     host.stopTimer();
     sounddev.stopNotes(waves);
+}
+
+void Machine::cuesound(const std::vector<double>& notes, double duration, double octave) {
+    if (!ulvorasounds) return;
+    const std::vector<LoopedNote> playing = notesfor(notes, duration, octave);
+    // The device ends the notes itself after their duration.
+    sounddev.cueNotes(playing, sndvolume, lastduration < 1 ? 1 : lastduration);
+}
+
+void Machine::cuebeep() {
+    if (!ulvorasounds) return;
+    requireWave(sounddev, "beep");
+    sounddev.cueOnce("beep", sndvolume);
+}
+
+void Machine::cueclick(double n) {
+    if (!ulvorasounds) return;
+    const std::string wave = "click" + std::to_string(toWhole(n));
+    requireWave(sounddev, wave);
+    sounddev.cueOnce(wave, sndvolume);
 }
 
 void Machine::TimerTimer() {

@@ -42,6 +42,16 @@ class SoundDevice {
     // Plays the wave once from its beginning and returns when it has
     // finished (the caller blocks; no events are handled meanwhile).
     virtual void playOnceAndWait(const std::string& wave, int volume) = 0;
+
+    // Key feedback, which returns at once: each plays after the feedback
+    // cued before it, and speech asked for after it begins when it has
+    // played, so a key's click, beep and echo keep their order without the
+    // key's handler waiting. A device that cannot cue plays them as it plays
+    // every sound.
+    virtual void cueOnce(const std::string& wave, int volume) { playOnceAndWait(wave, volume); }
+    virtual void cueNotes(const std::vector<LoopedNote>& notes, int volume, int durationMs) {
+        startNotes(notes, volume, durationMs);
+    }
 };
 
 // A device that has every wave and plays nothing: the console front end,
@@ -52,6 +62,8 @@ class NoSoundDevice final : public SoundDevice {
     void startNotes(const std::vector<LoopedNote>&, int, int) override {}
     void stopNotes(const std::vector<std::string>&) override {}
     void playOnceAndWait(const std::string&, int) override {}
+    void cueOnce(const std::string&, int) override {}
+    void cueNotes(const std::vector<LoopedNote>&, int, int) override {}
 };
 
 // The machine's sound device slot. The machine is built first, the sound
@@ -74,6 +86,12 @@ class SoundSlot final : public SoundDevice {
     }
     void playOnceAndWait(const std::string& wave, int volume) override {
         if (device_) device_->playOnceAndWait(wave, volume);
+    }
+    void cueOnce(const std::string& wave, int volume) override {
+        if (device_) device_->cueOnce(wave, volume);
+    }
+    void cueNotes(const std::vector<LoopedNote>& notes, int volume, int durationMs) override {
+        if (device_) device_->cueNotes(notes, volume, durationMs);
     }
 
   private:

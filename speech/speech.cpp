@@ -84,7 +84,10 @@ void Speech::speakkey(const std::string& text) {
     if (spoken.size() == 1 && spoken[0] == '\0') spoken.clear();
     if (spoken.empty()) return;
     const auto first = static_cast<std::uint8_t>(spoken[0]);
-    if (spoken.size() == 1 && iscapital(first, kWindows1250)) machine_.sound({2000}, 20, 1);
+    // Cued ahead of the name, not waited for: the key's handler returns at
+    // once, so the next key is never held up nor handled inside this one,
+    // and the next key's stopspeech cuts the echo.
+    if (spoken.size() == 1 && iscapital(first, kWindows1250)) machine_.cuesound({2000}, 20, 1);
     // A character the map does not name is said as itself.
     const std::string* name = keyname(machine_.keymap, first);
     spoken = name != nullptr ? *name : spoken.substr(0, 1);
@@ -93,9 +96,7 @@ void Speech::speakkey(const std::string& text) {
         if (voice5) voice5->Speak(spoken, SpeechVoice::SVSFlagsAsync | SpeechVoice::SVSFIsXML);
         return;
     }
-    if (!ttscentral) return;
-    ttscentral->TextData(spoken);
-    waitforsapi4();
+    if (ttscentral) ttscentral->TextData(spoken);
 }
 
 void Speech::stopspeech() {

@@ -194,7 +194,7 @@ void TForm4::voicelistClick() {
     for (int fetched = 0; fetched <= row; ++fetched)
         if (!modes.Next(mode)) return;  // the engine lost voices since the list was filled
     speech_.voicemode = std::move(mode);
-    if (active) speech_.speakandwait(itemtext(row));
+    if (active) speech_.speaknowait(itemtext(row));
 }
 
 // --- Settings ----------------------------------------------------------------
@@ -275,7 +275,7 @@ void TForm4::sendslider(const QSlider& slider, const char* tag, int scale) {
     const int position = slider.value();
     if (speech_.ttscentral != nullptr)
         speech_.sendtag(tag + std::to_string(static_cast<long long>(position) * scale) + "\\");
-    if (isActiveWindow()) speech_.speakandwait(std::to_string(position));
+    if (isActiveWindow()) speech_.speaknowait(std::to_string(position));
 }
 
 void TForm4::pitchtbChange() {
@@ -299,7 +299,7 @@ void TForm4::resetwhenactive() {
 
 void TForm4::announce(const std::string& text) {
     resetwhenactive();
-    speech_.speakandwait(text);
+    speech_.speaknowait(text);
 }
 
 std::string TForm4::caption(const QWidget& control) const {
@@ -336,8 +336,8 @@ void TForm4::closebitbtnEnter() {
 }
 
 void TForm4::FormActivate() {
-    speech_.speakandwait(machine_.getstring(11));
-    speech_.speakandwait(caption(voicelist) + " " + highlightedtext());
+    speech_.speaknowait(machine_.getstring(11));
+    speech_.speaknowait(caption(voicelist) + " " + highlightedtext());
     voiceannounced = true;
 }
 
@@ -427,9 +427,9 @@ void TForm4::VoicesubmenuClick(QWidget& mainwindow) {
     if (chosen) {
         writevoicesettings();
         readvoicesettings();
-        speech_.speakandwait(machine_.getstring(19));
+        speech_.speaknowait(machine_.getstring(19));
     } else {
-        speech_.speakandwait(machinetext(mainwindow.windowTitle()));
+        speech_.speaknowait(machinetext(mainwindow.windowTitle()));
     }
 }
 

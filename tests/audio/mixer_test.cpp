@@ -351,5 +351,58 @@ TEST(Mixer, LoudMixIsClippedToFullScale) {
     EXPECT_EQ(peakOf(left), 1.0f);
 }
 
+TEST(Mixer, CuedFeedbackPlaysInTurnAndSpeechOpenedAfterItFollows) {
+    // A key's click, its capital tone and its spoken name, handed over at
+    // once: heard one after the other, in that order.
+    RecordingAudioDevice device;
+    Mixer& mixer = device.mixer();
+    const auto click = sineWave("click2", 96, kRate, false);  // 2 ms
+    const OneShot shot = mixer.playOnce(click, 0, device.clock(), Mixer::Cue::AfterFeedback);
+    mixer.startLooped({{sineWave("snd11"), 64.0 * 2000}}, 0, 960, device.clock(),
+                      Mixer::Cue::AfterFeedback);  // 20 ms
+    auto stream = mixer.openStream(kRate, {});
+    stream->push(std::vector<std::int16_t>(480, 16000));
+    stream->finish();
+    const auto left = leftOf(device.render(4800));
+
+    EXPECT_TRUE(mixer.voices().empty());
+    // The tone begins where the click ends; the speech where the tone ends.
+    EXPECT_EQ(shot.endFrame(), 96);
+    EXPECT_GT(peakOf(left, 0, 96), 0.1f);
+    EXPECT_GT(peakOf(left, 100, 1050), 0.5f);
+    EXPECT_NEAR(left[96 + 960 + 10], 16000.0f / 32768.0f, 1e-3f);
+    EXPECT_LT(peakOf(left, 96 + 960 + 480 + 2, 4800), 1e-6f);
+}
+
+TEST(Mixer, UncuedSoundsAndSpeechDoNotWaitForFeedback) {
+    RecordingAudioDevice device;
+    Mixer& mixer = device.mixer();
+    mixer.playOnce(sineWave("beep", 7200, kRate, false), 0, device.clock(),
+                   Mixer::Cue::AfterFeedback);  // 150 ms of feedback
+    const OneShot note = mixer.playOnce(sineWave("click0", 144, kRate, false), 0, device.clock());
+    EXPECT_EQ(note.endFrame(), 144) << "the program's own sounds start at once";
+    device.render(7200);
+    auto stream = mixer.openStream(kRate, {});
+    stream->push(std::vector<std::int16_t>(480, 16000));
+    stream->finish();
+    const auto left = leftOf(device.render(480));
+    EXPECT_NEAR(left[10], 16000.0f / 32768.0f, 1e-3f) << "feedback already heard holds nothing up";
+}
+
+TEST(Mixer, SpeechCutWhileWaitingForFeedbackIsNeverHeard) {
+    RecordingAudioDevice device;
+    Mixer& mixer = device.mixer();
+    mixer.playOnce(sineWave("beep", 7200, kRate, false), 0, device.clock(),
+                   Mixer::Cue::AfterFeedback);
+    bool ended = false;
+    auto stream = mixer.openStream(kRate, {nullptr, [&ended](StreamEnd) { ended = true; }});
+    stream->push(std::vector<std::int16_t>(4800, 16000));
+    device.render(480);
+    stream->cut();
+    const auto left = leftOf(device.render(9600));
+    EXPECT_TRUE(ended);
+    EXPECT_LT(peakOf(left, 7200, 9600), 1e-6f);
+}
+
 }  // namespace
 }  // namespace ulvora

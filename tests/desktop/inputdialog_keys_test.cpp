@@ -45,8 +45,8 @@ const EchoCase kEchoCases[] = {
     {"BackspaceSaysWhatItRemoves", false, "ab", 2, "bs", "a", 1, {"click2", "key:b"}},
     {"DeleteAtTheEnd", false, "ab", 2, "del", "ab", 2, {"click2", "beep"}},
     {"DeleteSaysWhatItRemoves", false, "ab", 0, "del", "b", 0, {"click2", "key:a"}},
-    {"AltUpOnAnEmptyLine", false, "", 0, "+alt up -alt", "", 0, {"say:empty line"}},
-    {"AltUpReadsTheLine", false, "one two", 3, "+alt up -alt", "one two", 3, {"say:one two"}},
+    {"AltUpOnAnEmptyLine", false, "", 0, "+alt up -alt", "", 0, {"now:empty line"}},
+    {"AltUpReadsTheLine", false, "one two", 3, "+alt up -alt", "one two", 3, {"now:one two"}},
     {"RightSaysTheNextCharacter", false, "abc", 0, "right", "abc", 1, {"key:b"}},
     {"RightAtTheEndClicksThenBeeps", false, "ab", 1, "right right right", "ab", 2,
      {"click2", "click2", "beep", "click2", "beep"}},
@@ -56,12 +56,12 @@ const EchoCase kEchoCases[] = {
     {"RightAfterLeavingTheStartEdge", false, "ab", 1, "left left right", "ab", 1,
      {"key:a", "key:a", "beep", "key:b"}},
     {"CtrlRightReadsTheNextWord", false, "one two three", 0, "+ctrl right -ctrl",
-     "one two three", 4, {"say:two"}},
+     "one two three", 4, {"now:two"}},
     {"CtrlLeftReadsTheWord", false, "one two three", 8, "+ctrl left -ctrl", "one two three", 4,
-     {"say:two"}},
+     {"now:two"}},
     {"CtrlRightToTheEnd", false, "one two", 4, "+ctrl right -ctrl", "one two", 7, {"click2"}},
     {"CtrlRightInALongLine", false, kLongLine, 0, "+ctrl right -ctrl", kLongLine, 301,
-     {"say:word"}},
+     {"now:word"}},
     {"HomeSaysTheFirstCharacter", false, "abc", 2, "home", "abc", 0, {"key:a"}},
     {"HomeOnAnEmptyLine", false, "", 0, "home", "", 0, {"beep"}},
     {"EndClicksAndBeeps", false, "abc", 0, "end", "abc", 3, {"click2", "beep"}},
@@ -195,7 +195,7 @@ TEST(InputDialogKeys, UpOrDownOpensTheVirtualScreenAndTypingGoesOnAfter) {
     EXPECT_EQ(opened, 2) << "Up and Down, not Alt+Up";
     EXPECT_EQ(line, "abc");
     // Coming back from the screen announces nothing.
-    EXPECT_EQ(events, (std::vector<std::string>{"say:ab", "key:c"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"now:ab", "key:c"}));
 }
 
 TEST(InputDialogKeys, FocusIsAnnouncedAfterTheSilentFirstFocusOfEachShowing) {
@@ -213,15 +213,15 @@ TEST(InputDialogKeys, FocusIsAnnouncedAfterTheSilentFirstFocusOfEachShowing) {
     });
     EXPECT_EQ(first, std::vector<std::string>{}) << "the dialog opens silently";
     EXPECT_EQ(logged.log.events,
-              (std::vector<std::string>{"key:a", "key:\t", "say:OK", "say:Exit program", "say:a",
-                                        "key:\t", "say:Exit program", "say:OK"}));
+              (std::vector<std::string>{"key:a", "key:\t", "now:OK", "now:Exit program", "now:a",
+                                        "key:\t", "now:Exit program", "now:OK"}));
     // Closed and shown again: the first focus is silent once more.
     logged.log.clear();
     askwith(d, [&](TForm2& f) {
         KeyTyper(f.windowHandle()).type("x tab");
         f.Enterbitbtn.click();
     });
-    EXPECT_EQ(logged.log.events, (std::vector<std::string>{"key:x", "key:\t", "say:OK"}));
+    EXPECT_EQ(logged.log.events, (std::vector<std::string>{"key:x", "key:\t", "now:OK"}));
 }
 
 TEST(InputDialogKeys, TheEditBoxSaysEmptyLineWhenItGainsTheFocusOnAnEmptyLine) {
@@ -234,7 +234,7 @@ TEST(InputDialogKeys, TheEditBoxSaysEmptyLineWhenItGainsTheFocusOnAnEmptyLine) {
         KeyTyper(f.windowHandle()).type("+shift tab -shift");
         f.Enterbitbtn.click();
     });
-    EXPECT_EQ(logged.log.events, std::vector<std::string>{"say:empty line"});
+    EXPECT_EQ(logged.log.events, std::vector<std::string>{"now:empty line"});
 }
 
 TEST(InputDialogKeys, APrefixLeftAtTheEndOfALineHoldsForTheNextLine) {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "desktop/desktop.h"
+#include "desktop/queuedkeys.h"
 
 namespace ulvora::testing {
 namespace {
@@ -114,6 +115,64 @@ TEST(QtApplication, AnErrorEscapingAHandlerIsShownAndTheProgramGoesOn) {
     host.waitUntil([&] { return after && !texts.empty(); });
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0], "Wave 'snd99' not found");
+}
+
+// A window whose key handler waits in the host, as a handler that speaks
+// and waits does; it records when each key's handling begins and ends.
+class WaitingWindow final : public QWidget {
+  public:
+    WaitingWindow(QtHost& host, std::vector<std::string>& log) : host_(host), log_(log) {}
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const std::string key = event->text().toStdString();
+        log_.push_back("begin " + key);
+        bool spoken = false;
+        QTimer::singleShot(30, [&spoken] {
+            spoken = true;
+            QtHost::wakeDispatcher();
+        });
+        host_.waitUntil([&spoken] { return spoken; });
+        log_.push_back("end " + key);
+    }
+
+  private:
+    QtHost& host_;
+    std::vector<std::string>& log_;
+};
+
+TEST(QtHost, AWaitInsideAKeysHandlerLeavesTheNextKeysQueuedInOrder) {
+    QtHost host;
+    std::vector<std::string> log;
+    WaitingWindow window(host, log);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QueuedKeys(window.windowHandle(), 0).keys("a b c").start();
+    EXPECT_TRUE(QTest::qWaitFor([&log] { return log.size() == 6; }));
+    EXPECT_EQ(log, (std::vector<std::string>{"begin a", "end a", "begin b", "end b", "begin c",
+                                             "end c"}));
+}
+
+TEST(QtHost, AWaitOutsideAnyKeysHandlerTakesKeys) {
+    // The machine's run: its waits must see the keys that end them.
+    QtHost host;
+    QWidget window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QueuedKeys(window.windowHandle(), 0).keys("a").start();
+    bool seen = false;
+    struct Filter final : QObject {
+        bool& seen;
+        explicit Filter(bool& s) : seen(s) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::KeyPress) seen = true;
+            return false;
+        }
+    } filter(seen);
+    window.installEventFilter(&filter);
+    const InputOrder::Detached detached(QtApplication::inputorder());
+    host.waitUntil([&seen] { return seen; });
+    EXPECT_TRUE(seen);
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ std::vector<std::string> heard(std::vector<std::string> between) {
     std::vector<std::string> all = {kTones, "now:Screen"};
     all.insert(all.end(), between.begin(), between.end());
     all.push_back(kTones);
-    all.push_back("say:end of screen");
+    all.push_back("now:end of screen");
     return all;
 }
 
@@ -150,9 +150,9 @@ TEST_P(VirtualScreenReading, SpeaksClicksAndTonesInOrder) {
     EXPECT_EQ(rig.log.events, heard(c.between));
 }
 
-const std::string kRow0 = "say:" + padded("The cellar is dark.");
-const std::string kRow1 = "say:" + padded("north,south,east west");
-const std::string kEmpty = "say:empty line";
+const std::string kRow0 = "now:" + padded("The cellar is dark.");
+const std::string kRow1 = "now:" + padded("north,south,east west");
+const std::string kEmpty = "now:empty line";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, VirtualScreenReading,
@@ -174,10 +174,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {kRow0, kRow1, kRow0}},
         ReviewCase{"an_empty_row_says_so_a_row_of_spaces_is_passed_unchanged",
                    {place(1, 0), click(Qt::Key_Down), click(Qt::Key_Down)},
-                   {kEmpty, "say:" + kSpaces}},
+                   {kEmpty, "now:" + kSpaces}},
         ReviewCase{"f2_tells_the_line_and_the_column_from_one",
                    {place(2, 0), click(Qt::Key_F2), place(0, 5), click(Qt::Key_F2)},
-                   {"say:line 3, column 1", "say:line 1, column 6"}},
+                   {"now:line 3, column 1", "now:line 1, column 6"}},
         ReviewCase{"right_at_the_end_of_a_row_names_the_carriage_return",
                    {place(0, 79), click(Qt::Key_Right), click(Qt::Key_Right), click(Qt::Key_Left)},
                    {"key:\r", "key:n", "key:\r"}},
@@ -222,14 +222,14 @@ TEST(VirtualScreenWords, CtrlWithAnArrowReadsTheWordAtTheCaretUpToADelimiter) {
         const std::string& row = n < 4 ? row1 : row5;
         const auto at = static_cast<std::size_t>(carets[n]);
         const std::string word = row.substr(at, row.find_first_of(" ,", at) - at);
-        if (!word.empty()) expected.push_back("say:" + word);
+        if (!word.empty()) expected.push_back("now:" + word);
     }
     EXPECT_EQ(rig.log.events, heard(expected));
     // The commas end the words: no word read holds one.
     ASSERT_GE(expected.size(), 3u);
-    EXPECT_EQ(std::count(expected.begin(), expected.end(), "say:south"), 1);
-    EXPECT_EQ(std::count(expected.begin(), expected.end(), "say:east"), 1);
-    EXPECT_EQ(std::count(expected.begin(), expected.end(), "say:down"), 1);
+    EXPECT_EQ(std::count(expected.begin(), expected.end(), "now:south"), 1);
+    EXPECT_EQ(std::count(expected.begin(), expected.end(), "now:east"), 1);
+    EXPECT_EQ(std::count(expected.begin(), expected.end(), "now:down"), 1);
 }
 
 // --- Opening and closing --------------------------------------------------------
@@ -381,14 +381,14 @@ TEST(VirtualScreen, AWrappedRowIsReadAndCountedAsItsDisplayedLines) {
     std::string joined;
     for (int n = 0; n < wrapped; ++n) {
         const std::string& said = rig.log.events[static_cast<std::size_t>(2 + n)];
-        ASSERT_EQ(said.rfind("say:", 0), 0u) << said;
+        ASSERT_EQ(said.rfind("now:", 0), 0u) << said;
         EXPECT_LT(said.size() - 4, row.size()) << "line " << n << " is part of the row only";
         joined += said.substr(4);
     }
     EXPECT_EQ(joined, padded(row));
-    EXPECT_EQ(rig.log.events[static_cast<std::size_t>(2 + wrapped)], "say:" + padded("second"));
-    EXPECT_EQ(f2, "say:line " + std::to_string(wrapped + 1) + ", column 1");
-    EXPECT_EQ(f2below, "say:line " + std::to_string(2 * wrapped + 22) + ", column 1");
+    EXPECT_EQ(rig.log.events[static_cast<std::size_t>(2 + wrapped)], "now:" + padded("second"));
+    EXPECT_EQ(f2, "now:line " + std::to_string(wrapped + 1) + ", column 1");
+    EXPECT_EQ(f2below, "now:line " + std::to_string(2 * wrapped + 22) + ", column 1");
 }
 
 // --- Inside the program's waits ---------------------------------------------------
@@ -398,19 +398,21 @@ TEST(VirtualScreenInTheDesktop, TheLineBeingTypedGoesOnWhereItWas) {
     TForm6 form6(
         d.machine(), [] { return true; }, d.form1.get());
     TForm2& form2 = *d.form2;
-    d.steps.when([&form2] { return form2.isVisible() && form2.isActiveWindow(); },
-                 [&] {
-                     QTest::keyClicks(&form2.inputedit, "ab");
-                     // Escape closes the screen; the dialog below keeps its line.
-                     d.steps.when(
-                         [&form6] { return active(&form6); },
+    d.steps.when(
+        [&form2] { return form2.isVisible() && form2.isActiveWindow(); },
+        [&] {
+            QTest::keyClicks(&form2.inputedit, "ab");
+            // Escape closes the screen; the dialog below keeps its line.
+            d.steps.when([&form6] { return active(&form6); },
                          [&form6] { QTest::keyClick(&form6.virtualscrmemo, Qt::Key_Escape); });
-                     form6.showvirtualscreen();
-                     EXPECT_EQ(QApplication::activeWindow(), &form2);
-                     EXPECT_TRUE(form2.inputedit.hasFocus());
-                     QTest::keyClicks(&form2.inputedit, "c");
-                     QTest::keyClick(&form2.inputedit, Qt::Key_Return);
-                 });
+            form6.showvirtualscreen();
+            // The window comes back as the window system activates it.
+            EXPECT_TRUE(
+                QTest::qWaitFor([&form2] { return QApplication::activeWindow() == &form2; }));
+            EXPECT_TRUE(form2.inputedit.hasFocus());
+            QTest::keyClicks(&form2.inputedit, "c");
+            QTest::keyClick(&form2.inputedit, Qt::Key_Return);
+        });
     std::string line;
     ASSERT_TRUE(d.host.askLine(line));
     EXPECT_EQ(line, "abc");

@@ -1,5 +1,6 @@
 #include "support/fakettsengine.h"
 
+#include <QTimer>
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -29,7 +30,7 @@ class FakeTTSCentral final : public ITTSCentral,
                 self.playing_ = true;
                 self.notify(&ITTSNotifySink::AudioStart);
             }
-            self.later([generation](FakeTTSCentral& again) {
+            self.laterby(self.engine_.speechms, [generation](FakeTTSCentral& again) {
                 if (generation != again.generation_) return;
                 if (--again.queued_ > 0) return;
                 again.playing_ = false;
@@ -119,6 +120,19 @@ class FakeTTSCentral final : public ITTSCentral,
         engine_.host_.post([voice = weak_from_this(), step = std::move(step)] {
             if (const auto self = voice.lock()) step(*self);
         });
+    }
+
+    // The same, `ms` milliseconds from now (at once for 0).
+    template <class Step>
+    void laterby(int ms, Step step) {
+        if (ms <= 0) {
+            later(std::move(step));
+            return;
+        }
+        QTimer::singleShot(ms, Qt::PreciseTimer,
+                           [voice = weak_from_this(), step = std::move(step)]() mutable {
+                               if (const auto self = voice.lock()) self->later(std::move(step));
+                           });
     }
 
     void notify(void (ITTSNotifySink::*notification)(std::uint64_t)) {

@@ -32,6 +32,10 @@ class FakeTTSEngine {
   public:
     FakeTTSEngine(Host& host, std::vector<std::string> voices);
 
+    // How long the audio of each text lasts at least, in milliseconds; 0:
+    // it ends two events after it started.
+    int speechms = 0;
+
     // What every newly selected voice starts with.
     FakeAttribute pitch{true, 0, 99, 50};
     FakeAttribute speed{true, 80, 450, 175};
