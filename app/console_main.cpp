@@ -60,7 +60,9 @@ int runConsole(const char* argv0) {
     // with speech allowed (CLS clears), and it plays no sounds.
     machine.voiceallowed = true;
     machine.ulvorasounds = false;
-    machine.loadram();
+    // An unreadable ram.dat is reported there and then, and kept; the
+    // session saves beside it, and the exit code tells a script.
+    const bool ramread = machine.loadram();
 
     bool ok = reporting(host, [&] {
         try {
@@ -75,7 +77,7 @@ int runConsole(const char* argv0) {
     machine.closedatafile();
     ok = reporting(host, [&] { machine.saveram(); }) && ok;
     std::cout.flush();
-    return ok ? 0 : 1;
+    return ok && ramread ? 0 : 1;
 }
 
 }  // namespace

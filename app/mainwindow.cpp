@@ -245,7 +245,10 @@ void TForm1::FormCreate() {
 
 void TForm1::loadkeyboardtables() {
     try {
-        keyboard.braille.loadbrailletable(machine.folder / kBrailleTableFile);
+        // A table with faulty lines still loads; the user hears of them once.
+        const std::string faults =
+            keyboard.braille.loadbrailletable(machine.folder / kBrailleTableFile);
+        if (!faults.empty()) host_.showerror(QString::fromUtf8(faults));
     } catch (const BrailleTableError& error) {
         // The window still opens; chords then type nothing but the space.
         host_.showerror(QString::fromUtf8(error.what()));

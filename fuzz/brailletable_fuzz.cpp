@@ -1,7 +1,7 @@
-// Braille tables: any file loads (malformed lines never stop it) or stops
-// with the reader's own error; then every chord, typed after any other,
-// types either nothing, the space, or a text the table defines, and leaves
-// either no prefix or one the table names.
+// Braille tables: any file loads (malformed lines never stop it, and their
+// report is short and printable) or stops with the reader's own error; then every chord, typed
+// after any other, types either nothing, the space, or a text the table defines, and leaves either
+// no prefix or one the table names.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -32,7 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::writeBytes(file, std::string(reinterpret_cast<const char*>(data), size));
     BrailleTable table;
     try {
-        table.loadbrailletable(file);
+        const std::string faults = table.loadbrailletable(file);
+        FUZZ_CHECK(faults.empty() || fuzz::shortAndPrintable(faults, file),
+                   "the report of faults is long or unprintable");
     } catch (const BrailleTableError&) {
         return 0;
     }

@@ -40,6 +40,18 @@ inline const std::filesystem::path& scratchFolder() {
     return folder;
 }
 
+// A message about `file` that names it, holds no control bytes, and is
+// short whatever the file held (a quoted piece of a line is cut short).
+inline bool shortAndPrintable(const std::string& message, const std::filesystem::path& file) {
+    constexpr std::size_t kMostBesidesTheName = 400;
+    for (const char c : message) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) return false;
+    }
+    return message.rfind(file.string(), 0) == 0 &&
+           message.size() <= file.string().size() + kMostBesidesTheName;
+}
+
 inline void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }

@@ -1,7 +1,7 @@
 // Keyboard map files: the reader either fills the map or stops with its own
-// error, and what it read is what it would read again from the map written
-// out plainly (each entry as its code, "=" and its name), so no line of a
-// file can give a name with a line end in it or lose part of one.
+// error (short, printable, naming the file), and what it read is what it would read again from the
+// map written out plainly (each entry as its code, "=" and its name), so no line of a file can give
+// a name with a line end in it or lose part of one.
 #include <string>
 
 #include "fuzzcheck.h"
@@ -14,8 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     KeyMap keymap;
     try {
         loadkeymap(file, keymap);
-    } catch (const KeyMapError&) {
-        return 0;  // a malformed line or an unreadable file: reported, not a fault
+    } catch (const KeyMapError& error) {
+        // A malformed line or an unreadable file: reported, not a fault; but
+        // the report is short and printable, whatever the line held.
+        FUZZ_CHECK(fuzz::shortAndPrintable(error.what(), file),
+                   "the message is long or unprintable");
+        return 0;
     }
     std::string plain;
     for (const KeyMapEntry& entry : keymap) {

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,9 +23,32 @@ struct BraillePrefixEntry {
     std::string dots;
 };
 
+// The name of the section a character entry came from. The entries of one
+// section share one copy of it, so that a long header line costs its length
+// once and not once for every entry under it.
+class BrailleSection {
+  public:
+    BrailleSection() = default;
+    explicit BrailleSection(std::string name);
+    const std::string& str() const { return name_ ? *name_ : none(); }
+    operator const std::string&() const { return str(); }  // NOLINT: reads as the text it is
+    bool empty() const { return str().empty(); }
+    friend bool operator==(const BrailleSection& a, const BrailleSection& b) {
+        return a.str() == b.str();
+    }
+    friend bool operator==(const BrailleSection& a, const std::string& b) { return a.str() == b; }
+    friend std::ostream& operator<<(std::ostream& out, const BrailleSection& s) {
+        return out << s.str();
+    }
+
+  private:
+    static const std::string& none();
+    std::shared_ptr<const std::string> name_;
+};
+
 struct BrailleCharacterEntry {
-    std::string section;  // empty for the base section, else the prefix's name
-    std::string text;     // what the chord types
+    BrailleSection section;  // empty for the base section, else the prefix's name
+    std::string text;        // what the chord types
     std::string dots;
     // False for a line without "=": its text and dots are both the whole
     // line, and it never matches a chord, even a line made only of digits.
@@ -31,7 +56,8 @@ struct BrailleCharacterEntry {
 };
 
 // The file could not be read. The message is the one the start-up shows:
-// "File not found" for a missing file (see readtextlines for the others).
+// "<file>: File not found" for a missing file (see readtextlines for the
+// others).
 class BrailleTableError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
@@ -54,8 +80,13 @@ class BrailleTable {
     // Reads the file into the two tables. The character table starts empty;
     // each "[prefixes]" section starts the prefix table again. Raises
     // BrailleTableError when the file cannot be read; malformed lines never
-    // stop the load.
-    void loadbrailletable(const std::filesystem::path& file);
+    // stop the load. Returns what is wrong with a table that loaded, for the
+    // user to be told once, or the empty text: the first line that defines
+    // no chord (no "=", dots that are not digits 1 to 6 in ascending order)
+    // or holds a control character, with its number, a short piece of it,
+    // the reason and how many more such lines follow; or, when no line was
+    // wrong, that the file defines no characters at all.
+    std::string loadbrailletable(const std::filesystem::path& file);
 
     // The text that chord `dots` types, possibly empty, reading and updating
     // brailleprefix: the space chord types " " and ends any prefix; a prefix

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "input/textfile.h"
+#include "runtime/files.h"
 
 namespace ulvora {
 namespace {
@@ -39,15 +40,19 @@ void loadkeymap(const std::filesystem::path& file, KeyMap& keymap) {
     std::vector<std::string> lines;
     if (std::string error = readtextlines(file, lines); !error.empty()) throw KeyMapError(error);
     std::uint8_t entry = 0;  // counts in 8 bits: line 257 fills entry 0 again
-    for (const std::string& line : lines) {
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::string& line = lines[n];
         if (line.empty()) continue;
         // A line without "=" has no number part and never converts; the
-        // message then quotes the whole line, so the user can find it.
+        // message then quotes the start of the line, so the user can find it.
         const std::size_t equals = line.find('=');
-        const std::string number = line.substr(0, equals);
+        const std::string_view number = std::string_view(line).substr(0, equals);
         const std::optional<std::int32_t> value =
             equals == std::string::npos ? std::nullopt : strtoint(number);
-        if (!value) throw KeyMapError("'" + number + "' is not a valid integer value");
+        if (!value) {
+            throw KeyMapError(atline(file, n + 1) + quotedPiece(number) +
+                              " is not a valid integer value");
+        }
         keymap[entry].key = static_cast<std::uint8_t>(static_cast<std::uint32_t>(*value) & 0xFF);
         keymap[entry].text = line.substr(equals + 1);
         ++entry;

@@ -19,8 +19,10 @@ struct KeyMapEntry {
 using KeyMap = std::array<KeyMapEntry, 256>;
 
 // The file could not be read, or a line is malformed. The message is the
-// one the start-up shows: "File not found" for a missing file, "'<text>' is
-// not a valid integer value" for a line whose number does not convert.
+// one the start-up shows, and names the file: "<file>: File not found" for a
+// missing file, "<file>, line <n>: '<text>' is not a valid integer value"
+// for a line whose number does not convert (the text cut short and without
+// control characters, see quotedPiece()).
 class KeyMapError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;

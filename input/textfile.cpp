@@ -1,16 +1,11 @@
 #include "input/textfile.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
+
+#include "runtime/files.h"
 
 namespace ulvora {
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 std::string errortext(int error) {
     switch (error) {
@@ -22,7 +17,7 @@ std::string errortext(int error) {
         case EISDIR:
             return "File access denied";
         default:
-            return std::strerror(error);
+            return errorText(error);
     }
 }
 
@@ -45,19 +40,14 @@ void splitlines(const std::string& text, std::vector<std::string>& lines) {
 
 std::string readtextlines(const std::filesystem::path& file, std::vector<std::string>& lines) {
     lines.clear();
-    errno = 0;
-    const std::unique_ptr<std::FILE, FileCloser> f(std::fopen(file.c_str(), "rb"));
-    if (!f) return errortext(errno != 0 ? errno : ENOENT);
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-        const std::size_t n = std::fread(buffer, 1, sizeof buffer, f.get());
-        text.append(buffer, n);
-        if (n < sizeof buffer) break;
-    }
-    if (std::ferror(f.get())) return errortext(errno != 0 ? errno : EIO);
-    splitlines(text, lines);
+    const FileContent content = readWholeFile(file);
+    if (content.error != 0) return file.string() + ": " + errortext(content.error);
+    splitlines(content.bytes, lines);
     return {};
+}
+
+std::string atline(const std::filesystem::path& file, std::size_t number) {
+    return file.string() + ", line " + std::to_string(number) + ": ";
 }
 
 }  // namespace ulvora

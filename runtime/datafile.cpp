@@ -57,7 +57,7 @@ double DataFile::next() {
             ++position_;
     }
     const auto value = decimalNumber(token);
-    if (!value) throw MachineError("data.dta: '" + token + "' is not a valid number");
+    if (!value) throw MachineError("data.dta: " + quotedPiece(token) + " is not a valid number");
     return *value;
 }
 

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,9 +75,15 @@ class Machine {
     // --- Memory image and data file -----------------------------------
     std::uint8_t peek(double address) const;
     void poke(double address, double value);
-    void loadram();  // zero the image, then load ram.dat if it exists
-    void saveram();  // write ram.dat atomically: temporary file, then rename
+    // Zeroes the image, then loads ram.dat if it exists. A ram.dat that is
+    // there but cannot be read (or is no regular file) is reported once and
+    // kept as it is: saveram then writes beside it under a new name, which
+    // the report gives. False when that happened.
+    bool loadram();
+    void saveram();  // write the image atomically: temporary file, then rename
     std::filesystem::path rampath() const { return folder / "ram.dat"; }
+    // Where saveram writes: rampath(), unless loadram could not read it.
+    std::filesystem::path ramsavepath() const { return ramsavepath_.value_or(rampath()); }
     std::filesystem::path datapath() const { return folder / "data.dta"; }
 
     // Opens data.dta for a run if it exists (Start); closes it after.
@@ -119,6 +126,7 @@ class Machine {
     [[noreturn]] void missingfile(const std::string& name);
 
     std::uint8_t separator_ = 0;  // separator mode of the print in progress
+    std::optional<std::filesystem::path> ramsavepath_;
     DataFile datafile_;
 };
 

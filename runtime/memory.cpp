@@ -1,7 +1,10 @@
 // The 64 KiB memory image, its file ram.dat, and READ/RESTORE over data.dta.
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <string>
 
+#include "l10n/cp1250.h"
 #include "runtime/files.h"
 #include "runtime/machine.h"
 
@@ -10,6 +13,20 @@ namespace {
 
 std::size_t addressOf(double address) {
     return static_cast<std::size_t>(static_cast<std::uint64_t>(toWhole(address)) % kRamSize);
+}
+
+// The first of ram.dat.saved, ram.dat.saved-2, ... that nothing takes, so
+// that no earlier session's saved image is replaced either. (Not a name of
+// the form ram.dat.XXXXXX, which a start takes for a killed save's leftover.)
+std::filesystem::path unusedsavepath(const std::filesystem::path& ram) {
+    constexpr int kTries = 1000;
+    std::filesystem::path candidate;
+    for (int n = 1; n <= kTries; ++n) {
+        candidate = ram.string() + ".saved" + (n == 1 ? std::string() : "-" + std::to_string(n));
+        std::error_code error;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(candidate, error))) break;
+    }
+    return candidate;
 }
 
 }  // namespace
@@ -22,22 +39,35 @@ void Machine::poke(double address, double value) {
     ramimage[addressOf(address)] = static_cast<std::uint8_t>(toWhole(value) & 0xFF);
 }
 
-void Machine::loadram() {
+bool Machine::loadram() {
     ramimage.fill(0);
+    removeStaleTemporaries(rampath());
     // A longer file gives its first 65,536 bytes; a shorter one fills the
-    // start. A file that is missing or cannot be read leaves the image zero.
+    // start; a missing one leaves the image zero.
     const FileContent file = readWholeFile(rampath(), kRamSize);
-    std::copy(file.bytes.begin(), file.bytes.end(), ramimage.begin());
+    if (file.error == 0 || file.error == ENOENT) {
+        std::copy(file.bytes.begin(), file.bytes.end(), ramimage.begin());
+        return true;
+    }
+    // Unreadable now is not empty: a passing error or wrong permissions
+    // must not cost the user the image that is still in the file.
+    ramsavepath_ = unusedsavepath(rampath());
+    host.showMessage(fromUtf8(cannotRead(rampath(), file.error) + ". It is left as it is; " +
+                              "this session's memory image will be saved as " +
+                              ramsavepath_->string() + "."));
+    return false;
 }
 
 void Machine::saveram() {
     try {
         writeFileAtomically(
-            rampath(), std::string_view(reinterpret_cast<const char*>(ramimage.data()), kRamSize));
+            ramsavepath(),
+            std::string_view(reinterpret_cast<const char*>(ramimage.data()), kRamSize));
     } catch (const FileWriteError& error) {
         throw MachineError(error.what());
     }
 }
+
 void Machine::opendatafile() {
     datafile_.open(datapath());
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,7 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
+#include "support/child.h"
 #include "support/testfiles.h"
 
 namespace {
@@ -101,6 +104,42 @@ class ConsoleFolder {
                 readFile(folder_ / "err.txt")};
     }
 
+    // As run(), in a child that may become an ordinary user and is killed
+    // when it does not end in time (exit code -1 then).
+    Outcome runLimited(const std::string& input, bool ordinaryUser) const {
+        std::ofstream(folder_ / "in.txt", std::ios::binary) << input;
+        // Made here, so that the child needs no right to make files.
+        for (const char* name : {"in.txt", "out.txt", "err.txt"}) {
+            std::ofstream(folder_ / name, std::ios::app).close();
+            std::error_code ignored;
+            fs::permissions(folder_ / name, fs::perms::all, ignored);
+        }
+        const auto done = ulvora::testing::inChild(
+            [this] {
+                const int in = ::open((folder_ / "in.txt").c_str(), O_RDONLY);
+                const int out =
+                    ::open((folder_ / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+                const int err =
+                    ::open((folder_ / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+                if (in < 0 || out < 0 || err < 0) return std::string("no files");
+                const pid_t console = ::fork();
+                if (console == 0) {
+                    ::dup2(in, STDIN_FILENO);
+                    ::dup2(out, STDOUT_FILENO);
+                    ::dup2(err, STDERR_FILENO);
+                    if (::chdir(folder_.c_str()) != 0) ::_exit(127);
+                    ::execl("./ulvora-console", "ulvora-console", static_cast<char*>(nullptr));
+                    ::_exit(127);
+                }
+                int status = 0;
+                ::waitpid(console, &status, 0);
+                return std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+            },
+            {.ordinaryUser = ordinaryUser, .limit = std::chrono::seconds(20)});
+        return {done ? std::stoi(*done) : -1, readFile(folder_ / "out.txt"),
+                readFile(folder_ / "err.txt")};
+    }
+
   private:
     static inline int count_ = 0;
     fs::path folder_;
@@ -163,15 +202,91 @@ TEST(Console, ADataFileThatCannotBeReadIsReportedAndTheImageSaved) {
     EXPECT_EQ(fs::file_size(folder.path() / "ram.dat"), 65536u);
 }
 
-TEST(Console, AFailedSaveIsReportedOnceNamingTheFile) {
+TEST(Console, AFailedSaveIsReportedOnceNamingRamDat) {
     ConsoleFolder folder;
-    fs::create_directory(folder.path() / "ram.dat");
+    for (const char* name : {"in.txt", "out.txt", "err.txt"}) {
+        std::ofstream(folder.path() / name).close();
+        fs::permissions(folder.path() / name, fs::perms::all);
+    }
+    // A folder the user may not write in (as root: nobody may not).
+    fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                       fs::perms::group_read | fs::perms::group_exec |
+                                       fs::perms::others_read | fs::perms::others_exec);
     for (const char* input : {"", "ne\n"}) {  // input ends at the first question; a whole run
         SCOPED_TRACE(input);
-        const Outcome outcome = folder.run(input);
+        const Outcome outcome = folder.runLimited(input, true);
         EXPECT_EQ(outcome.exitCode, 1);
-        EXPECT_EQ(outcome.err, "Cannot replace ./ram.dat: Is a directory\n");
+        EXPECT_EQ(outcome.err, "Cannot write ./ram.dat: Permission denied\n");
     }
+    fs::permissions(folder.path(), fs::perms::owner_all);
+}
+
+// A ram.dat that is there but cannot be read: reported once, kept as it
+// is, the session's image saved beside it under a name the report gives.
+TEST(Console, AnUnreadableRamDatIsReportedKeptAndTheSessionSavedBesideIt) {
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        const char* reason;
+        std::function<bool(const fs::path&)> untouched;
+    } cases[] = {
+        {"no permission",
+         [](const fs::path& ram) {
+             std::ofstream(ram, std::ios::binary) << std::string(65536, '\x07');
+             fs::permissions(ram, fs::perms::none);
+         },
+         "Permission denied",
+         [](const fs::path& ram) {
+             fs::permissions(ram, fs::perms::owner_read);
+             return readFile(ram) == std::string(65536, '\x07');
+         }},
+        {"input/output error",
+         [](const fs::path& ram) { fs::create_symlink("/proc/self/mem", ram); },
+         "Input/output error",
+         [](const fs::path& ram) { return fs::read_symlink(ram) == "/proc/self/mem"; }},
+        {"a FIFO", [](const fs::path& ram) { ::mkfifo(ram.c_str(), 0666); }, "Not a regular file",
+         [](const fs::path& ram) { return fs::is_fifo(ram); }},
+        {"a link to a device node",
+         [](const fs::path& ram) { fs::create_symlink("/dev/null", ram); }, "Not a regular file",
+         [](const fs::path& ram) {
+             return fs::read_symlink(ram) == "/dev/null" && fs::is_character_file("/dev/null");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ConsoleFolder folder;
+        fs::permissions(folder.path(), fs::perms::all);
+        const fs::path ram = folder.path() / "ram.dat";
+        c.make(ram);
+        const Outcome outcome = folder.runLimited("ne\n", true);
+        EXPECT_EQ(outcome.exitCode, 1) << "-1: it blocked";
+        EXPECT_NE(outcome.out.find("Napiš ano nebo ne"), std::string::npos) << outcome.out;
+        EXPECT_EQ(outcome.err, std::string("./ram.dat: cannot be read: ") + c.reason +
+                                   ". It is left as it is; this session's memory image will be "
+                                   "saved as ./ram.dat.saved.\n");
+        EXPECT_TRUE(c.untouched(ram));
+        ASSERT_TRUE(fs::exists(folder.path() / "ram.dat.saved"));
+        EXPECT_EQ(fs::file_size(folder.path() / "ram.dat.saved"), 65536u);
+    }
+}
+
+TEST(Console, TheStaleTemporaryFileOfAKilledSaveIsRemovedAtTheStart) {
+    ConsoleFolder folder;
+    std::ofstream(folder.path() / "ram.dat.Xy12ab") << "half an image";
+    fs::last_write_time(folder.path() / "ram.dat.Xy12ab",
+                        fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    const Outcome outcome = folder.run("");
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_FALSE(fs::exists(folder.path() / "ram.dat.Xy12ab"));
+    EXPECT_EQ(fs::file_size(folder.path() / "ram.dat"), 65536u);
+}
+
+TEST(Console, ATenMegabyteNumberInTheDataFileIsQuotedShort) {
+    ConsoleFolder folder(false);
+    std::ofstream(folder.path() / "data.dta") << std::string(10'000'000, '5') << "x";
+    const Outcome outcome = folder.run("");
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err, "data.dta: '" + std::string(40, '5') + "...' is not a valid number\n");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "platform/wavebank.h"
+#include "support/child.h"
 #include "support/testfiles.h"
 
 namespace ulvora::testing {
@@ -47,6 +48,54 @@ TEST(Files, ReadingReportsWhyAFileCouldNotBeRead) {
     }
     writeFile(folder / "long", std::string(100, 'x'));
     EXPECT_EQ(readWholeFile(folder / "long", 10).bytes, std::string(10, 'x'));
+}
+
+TEST(Files, OnlyRegularFilesAreReadOrReplacedAndNothingBlocks) {
+    FreshFolder folder;
+    writeFile(folder / "plain", "abc");
+    fs::create_symlink("plain", folder / "link");
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+    fs::create_symlink("/dev/null", folder / "device");
+    const auto read = inChild([&folder] {
+        std::string seen;
+        for (const char* name : {"plain", "link", "fifo", "device"}) {
+            const FileContent content = readWholeFile(folder / name);
+            seen += std::string(name) + "=" + content.bytes + "/" + errorText(content.error) + ";";
+        }
+        return seen;
+    });
+    EXPECT_EQ(read,
+              "plain=abc/Success;link=abc/Success;fifo=/Not a regular file;"
+              "device=/Not a regular file;")
+        << "a FIFO is never opened for reading, which would block";
+
+    // Replacing: a FIFO stays a FIFO. (A device node through a link is the
+    // same case; it is not tried here, where the tests may run as root.)
+    const auto written = inChild([&folder] {
+        try {
+            writeFileAtomically(folder / "fifo", "x");
+            return std::string("written");
+        } catch (const FileWriteError& error) {
+            return std::string(error.what());
+        }
+    });
+    EXPECT_EQ(written, "Cannot replace " + (folder / "fifo").string() + ": Not a regular file");
+    EXPECT_TRUE(fs::is_fifo(folder / "fifo"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), {}), 4);
+}
+
+TEST(Files, AQuotedPieceIsShortPrintableAndUtf8) {
+    const struct {
+        std::string bytes;
+        std::string quoted;
+    } cases[] = {
+        {"12", "'12'"},
+        {std::string("a\0b\x1f\x7f", 5), "'a\\x00b\\x1F\\x7F'"},
+        {"\xe8\x8a", "'\u010d\u0160'"},
+        {std::string(40, 'x'), "'" + std::string(40, 'x') + "'"},
+        {std::string(10'000'000, 'x'), "'" + std::string(40, 'x') + "...'"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(quotedPiece(c.bytes), c.quoted);
 }
 
 TEST(Files, AWaveBankThatCannotBeReadIsAWaveBankErrorNamingItAndTheReason) {

@@ -363,9 +363,9 @@ TEST_F(SettingsTest, AWriteThatFailsHalfwayThrowsAndKeepsTheFile) {
         file.writeString("Voice", "person", std::string(100, 'a'));
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& error) {
-        EXPECT_NE(std::string(error.what()).find("Cannot write " + iniPath().string() + "."),
-                  std::string::npos)
-            << error.what();
+        // The file the user knows, not the temporary file that failed.
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot write " + iniPath().string() + ": File too large");
     }
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);

@@ -347,9 +347,9 @@ struct TablesCase {
 TEST(MainWindowStartupKeyboard, ReadsTheBrailleTableThenTheMapOfTheLanguage) {
     const TablesCase cases[] = {
         {"both", {"czech.ebt", "english.eky"}, 2000, {}, true, "space"},
-        {"no map", {"czech.ebt"}, 2000, {"File not found"}, true, nullptr},
+        {"no map", {"czech.ebt"}, 2000, {"english.eky: File not found"}, true, nullptr},
         // Without the table the rest of the start-up's keyboard steps is skipped.
-        {"no table", {"english.eky"}, 2000, {"File not found"}, false, nullptr},
+        {"no table", {"english.eky"}, 2000, {"czech.ebt: File not found"}, false, nullptr},
     };
     for (const TablesCase& c : cases) {
         Steps steps;
@@ -364,6 +364,10 @@ TEST(MainWindowStartupKeyboard, ReadsTheBrailleTableThenTheMapOfTheLanguage) {
                                            folder / name);
         };
         Desktop d(std::move(setup));
+        // The messages name the files by their paths in the folder.
+        for (std::string& m : messages) {
+            if (m.rfind(d.folder.string() + "/", 0) == 0) m.erase(0, d.folder.string().size() + 1);
+        }
         EXPECT_EQ(messages, c.messages) << c.name;
         EXPECT_EQ(!d.form1->keyboard.braille.brailletable.empty(), c.braille) << c.name;
         const std::string* space = keyname(d.machine().keymap, ' ');

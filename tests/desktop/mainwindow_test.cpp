@@ -466,6 +466,31 @@ std::string imagewith(std::initializer_list<std::pair<std::size_t, std::uint8_t>
     return image;
 }
 
+// A ram.dat that cannot be read (here a real read error: a process's own
+// memory read at address 0) is said once at start-up, with where the image
+// will go; leaving saves there and leaves ram.dat alone.
+TEST(MainWindowStartup, AnUnreadableRamDatIsSaidOnceAndTheImageSavedBesideIt) {
+    Steps steps;
+    std::vector<std::string> messages;
+    steps.acceptmessage(messages);
+    DesktopSetup setup;
+    setup.prepare = [](const std::filesystem::path& folder, SettingsFile&) {
+        std::filesystem::create_symlink("/proc/self/mem", folder / "ram.dat");
+    };
+    Desktop d(std::move(setup));
+    const std::filesystem::path ram = d.folder / "ram.dat";
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], ram.string() +
+                               ": cannot be read: Input/output error. It is left as it is; this "
+                               "session's memory image will be saved as " +
+                               ram.string() + ".saved.");
+    d.machine().poke(7, 42);
+    d.form1->exitsubmenu.trigger();
+    EXPECT_EQ(std::filesystem::read_symlink(ram), "/proc/self/mem");
+    EXPECT_EQ(readfile(d.folder / "ram.dat.saved"), imagewith({{7, 42}}));
+    EXPECT_EQ(messages.size(), 1u);
+}
+
 TEST(Ending, ExitWhenIdleSavesTheMemoryImageAndClosesTheWindow) {
     Desktop d;
     d.machine().poke(10, 200);

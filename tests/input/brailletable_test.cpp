@@ -1,11 +1,14 @@
 #include "input/brailletable.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/input/tempfolder.h"
+#include "tests/support/child.h"
 
 namespace ulvora {
 namespace {
@@ -120,11 +123,90 @@ TEST(BrailleTableLoad, MissingFileEmptiesTheCharactersAndSaysFileNotFound) {
         table.loadbrailletable(folder.path() / "czech.ebt");
         FAIL() << "no error";
     } catch (const BrailleTableError& e) {
-        EXPECT_STREQ(e.what(), "File not found");
+        EXPECT_EQ(e.what(), (folder.path() / "czech.ebt").string() + ": File not found");
     }
     EXPECT_TRUE(table.brailletable.empty());
     EXPECT_EQ(table.translatechord("1"), "");
     EXPECT_EQ(table.translatechord(" "), " ");
+}
+
+// Tables that are not what they should be. The load goes on by the file's
+// rules, and what is wrong is told once: the file, the line and the reason,
+// short and without control bytes. Nothing blocks (a child with a limit).
+// All the bytes of a literal, NUL bytes included.
+template <std::size_t N>
+std::string bytes(const char (&literal)[N]) {
+    return std::string(literal, N - 1);
+}
+
+struct FaultCase {
+    const char* what;
+    std::string file;
+    std::string report;  // after the file's name
+    std::size_t characters;
+};
+
+TEST(BrailleTableLoad, FaultsAreReportedOnceNamingTheFileTheLineAndTheReason) {
+    const FaultCase cases[] = {
+        {"good", "[prefixes]\nremark\n#cap=46\n[characters]\na=1\n", "", 1},
+        {"garbage",
+         bytes("\x7f\x00"
+               "ELF\x02\x01\n\x00\x00=12\n"),
+         ": defines no characters", 0},
+        {"garbage in a section", bytes("[characters]\na=1\n\x01\x00=\xff\n"),
+         ", line 3: '\\x01\\x00=\u02d9' holds a control character", 2},
+        {"no equals", "[characters]\na=1\nb 12\nc=21\n[#cap]\nA=7\n",
+         ", line 3: 'b 12' has no \"=\", so it defines no chord (and 2 more faulty lines)", 4},
+        {"dots out of order", "[prefixes]\n#num=3465\n[characters]\na=1\n",
+         ", line 2: '#num=3465' defines no chord: the dots after \"=\" must be digits 1 to 6 "
+         "in ascending order",
+         1},
+        {"a ten-megabyte line", "[characters]\n" + std::string(10'000'000, 'a') + "\nb=2\n",
+         ", line 2: '" + std::string(40, 'a') + "...' has no \"=\", so it defines no chord", 2},
+    };
+    for (const FaultCase& c : cases) {
+        inputtest::TempFolder folder;
+        const std::filesystem::path file = folder.write("t.ebt", c.file);
+        BrailleTable table;
+        EXPECT_EQ(table.loadbrailletable(file), c.report.empty() ? "" : file.string() + c.report)
+            << c.what;
+        EXPECT_EQ(table.brailletable.size(), c.characters) << c.what;
+    }
+}
+
+TEST(BrailleTableLoad, ALongSectionHeaderIsKeptOnceForAllItsEntries) {
+    const std::string name = "#" + std::string(10'000'000, 'n');
+    std::string file = "[prefixes]\n" + name + "=3456\n[" + name + "]\n";
+    for (int k = 0; k < 1000; ++k) file += "x=1\n";
+    inputtest::TempFolder folder;
+    BrailleTable table;
+    EXPECT_EQ(table.loadbrailletable(folder.write("t.ebt", file)), "");
+    ASSERT_EQ(table.brailletable.size(), 1000u);
+    for (const BrailleCharacterEntry& e : table.brailletable) {
+        ASSERT_EQ(&e.section.str(), &table.brailletable.front().section.str())
+            << "each entry holds a copy of the header";
+    }
+    EXPECT_EQ(table.translatechord("3456"), "");
+    EXPECT_EQ(table.translatechord("1"), "x") << "the section is still the prefix's";
+}
+
+TEST(BrailleTableLoad, AFifoOrADeviceIsNotReadAndDoesNotBlock) {
+    inputtest::TempFolder folder;
+    ASSERT_EQ(::mkfifo((folder.path() / "fifo.ebt").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", folder.path() / "zero.ebt");
+    for (const char* name : {"fifo.ebt", "zero.ebt"}) {
+        const std::filesystem::path file = folder.path() / name;
+        const auto message = testing::inChild([&file] {
+            BrailleTable table;
+            try {
+                table.loadbrailletable(file);
+            } catch (const BrailleTableError& e) {
+                return std::string(e.what());
+            }
+            return std::string("loaded");
+        });
+        EXPECT_EQ(message, file.string() + ": Not a regular file") << name;
+    }
 }
 
 // One chord typed after another: what each types, and the prefix after it.

@@ -14,7 +14,10 @@ namespace {
 class CzechBraille : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_NO_THROW(table.loadbrailletable(std::string(ULVORA_RUN_DIR) + "/czech.ebt"));
+        std::string faults = "not loaded";
+        ASSERT_NO_THROW(faults =
+                            table.loadbrailletable(std::string(ULVORA_RUN_DIR) + "/czech.ebt"));
+        ASSERT_EQ(faults, "") << "the shipped table has a faulty line";
     }
 
     // Types the cells written as dot strings separated by blanks, "0" being

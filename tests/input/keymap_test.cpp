@@ -1,12 +1,16 @@
 #include "input/keymap.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "tests/input/tempfolder.h"
+#include "tests/support/child.h"
 
 namespace ulvora {
 namespace {
@@ -17,7 +21,7 @@ struct KeyMapCase {
     const char* name;
     std::string file;
     Entries entries;    // the table's first entries after the load
-    std::string error;  // the load's message, empty when it succeeds
+    std::string error;  // the load's message after the file's name, empty when it succeeds
 };
 
 const KeyMapCase kCases[] = {
@@ -34,13 +38,16 @@ const KeyMapCase kCases[] = {
     {"LastLineWithoutEnd", "32=a\n13=b", {{32, "a"}, {13, "b"}}, ""},
     {"SmallestInteger", "-2147483648=a\n", {{0, "a"}}, ""},
     {"HighByteName", "232=\xe8\n", {{232, "\xe8"}}, ""},
-    {"BlankAfterNumber", "32=a\n13 =b\n9=c\n", {{32, "a"}}, "'13 ' is not a valid integer value"},
-    {"NotANumber", "x=a\n", {}, "'x' is not a valid integer value"},
-    {"EmptyNumber", "32=a\n=b\n", {{32, "a"}}, "'' is not a valid integer value"},
-    {"LineWithoutEquals", "65\n", {}, "'65' is not a valid integer value"},
-    {"HexadecimalRefused", "$20=a\n", {}, "'$20' is not a valid integer value"},
-    {"SignAlone", "-=a\n", {}, "'-' is not a valid integer value"},
-    {"BeyondInteger", "2147483648=a\n", {}, "'2147483648' is not a valid integer value"},
+    {"BlankAfterNumber",
+     "32=a\n13 =b\n9=c\n",
+     {{32, "a"}},
+     ", line 2: '13 ' is not a valid integer value"},
+    {"NotANumber", "x=a\n", {}, ", line 1: 'x' is not a valid integer value"},
+    {"EmptyNumber", "32=a\n=b\n", {{32, "a"}}, ", line 2: '' is not a valid integer value"},
+    {"LineWithoutEquals", "65\n", {}, ", line 1: '65' is not a valid integer value"},
+    {"HexadecimalRefused", "$20=a\n", {}, ", line 1: '$20' is not a valid integer value"},
+    {"SignAlone", "-=a\n", {}, ", line 1: '-' is not a valid integer value"},
+    {"BeyondInteger", "2147483648=a\n", {}, ", line 1: '2147483648' is not a valid integer value"},
 };
 
 class KeyMapLoad : public ::testing::TestWithParam<KeyMapCase> {};
@@ -50,12 +57,13 @@ TEST_P(KeyMapLoad, FillsTheTableOrStopsWithTheMessage) {
     inputtest::TempFolder folder;
     KeyMap keymap;
     std::string error;
+    const std::filesystem::path file = folder.write("test.eky", c.file);
     try {
-        loadkeymap(folder.write("test.eky", c.file), keymap);
+        loadkeymap(file, keymap);
     } catch (const KeyMapError& e) {
         error = e.what();
     }
-    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(error, c.error.empty() ? "" : file.string() + c.error);
     for (std::size_t k = 0; k < keymap.size(); ++k) {
         const auto [key, text] =
             k < c.entries.size() ? c.entries[k] : std::pair<int, std::string>{};
@@ -75,7 +83,7 @@ TEST(KeyMap, MissingFileLeavesTheTableAsItWas) {
         loadkeymap(folder.path() / "none.eky", keymap);
         FAIL() << "no error";
     } catch (const KeyMapError& e) {
-        EXPECT_STREQ(e.what(), "File not found");
+        EXPECT_EQ(e.what(), (folder.path() / "none.eky").string() + ": File not found");
     }
     EXPECT_EQ(keymap[0].key, 32);
     EXPECT_EQ(keymap[0].text, "mezera");
@@ -88,7 +96,58 @@ TEST(KeyMap, AFolderInPlaceOfTheFileIsAccessDenied) {
         loadkeymap(folder.path(), keymap);
         FAIL() << "no error";
     } catch (const KeyMapError& e) {
-        EXPECT_STREQ(e.what(), "File access denied");
+        EXPECT_EQ(e.what(), folder.path().string() + ": File access denied");
+    }
+}
+
+// Files that are not what a keyboard map should be: the message names the
+// file, the line and the reason, stays short and holds no control bytes,
+// and nothing blocks (each load runs in a child with a time limit).
+struct BadFileCase {
+    const char* what;
+    std::function<std::filesystem::path(const inputtest::TempFolder&)> make;
+    std::string message;  // after the file's name
+};
+
+TEST(KeyMap, BadFilesGiveAShortMessageNamingTheFileLineAndReason) {
+    const BadFileCase cases[] = {
+        {"a ten-megabyte line without \"=\"",
+         [](const inputtest::TempFolder& f) {
+             return f.write("long.eky", "32=a\n" + std::string(10'000'000, '9') + "\n");
+         },
+         ", line 2: '" + std::string(40, '9') + "...' is not a valid integer value"},
+        {"garbage",
+         [](const inputtest::TempFolder& f) {
+             return f.write("garbage.eky", std::string("\x01\x00\xff\x00=\x02\x00", 7));
+         },
+         ", line 1: '\\x01\\x00\u02d9\\x00' is not a valid integer value"},
+        {"a FIFO",
+         [](const inputtest::TempFolder& f) {
+             ::mkfifo((f.path() / "fifo.eky").c_str(), 0600);
+             return f.path() / "fifo.eky";
+         },
+         ": Not a regular file"},
+        {"a link to a device node",
+         [](const inputtest::TempFolder& f) {
+             std::filesystem::create_symlink("/dev/zero", f.path() / "zero.eky");
+             return f.path() / "zero.eky";
+         },
+         ": Not a regular file"},
+    };
+    for (const BadFileCase& c : cases) {
+        inputtest::TempFolder folder;
+        const std::filesystem::path file = c.make(folder);
+        const auto message = testing::inChild([&file] {
+            KeyMap keymap;
+            try {
+                loadkeymap(file, keymap);
+            } catch (const KeyMapError& e) {
+                return std::string(e.what());
+            }
+            return std::string("loaded");
+        });
+        ASSERT_TRUE(message) << c.what << ": the load blocked or failed";
+        EXPECT_EQ(*message, file.string() + c.message) << c.what;
     }
 }
 
