@@ -30,15 +30,17 @@ inline constexpr std::size_t kRamSize = 65536;
 
 class Machine {
   public:
-    // Data files (ram.dat, data.dta) are opened by bare name in `folder`,
-    // the current directory of the program.
+    // Data files (data.dta) are opened by bare name in `folder`, the current
+    // directory of the program, and so is ram.dat unless `ramfolder` names
+    // another place (an installed program keeps it in the user's folder).
     Machine(Host& host, SpeechOutput& speech, SoundDevice& sounddev,
-            std::filesystem::path folder = ".");
+            std::filesystem::path folder = ".", std::filesystem::path ramfolder = {});
 
     Host& host;
     SpeechOutput& speech;
     SoundDevice& sounddev;
     const std::filesystem::path folder;
+    const std::filesystem::path ramfolder;
 
     // --- Process-wide values -------------------------------------------
     int languagebase = 1000;    // base of the current language's strings
@@ -76,7 +78,7 @@ class Machine {
     void poke(double address, double value);
     void loadram();  // zero the image, then load ram.dat if it exists
     void saveram();  // write ram.dat atomically: temporary file, then rename
-    std::filesystem::path rampath() const { return folder / "ram.dat"; }
+    std::filesystem::path rampath() const { return ramfolder / "ram.dat"; }
     std::filesystem::path datapath() const { return folder / "data.dta"; }
 
     // Opens data.dta for a run if it exists (Start); closes it after.
