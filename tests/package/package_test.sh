@@ -32,7 +32,7 @@ trap cleanup EXIT
 
 say "lintian $(basename "$deb")"
 # Errors fail the step; warnings are shown.
-lintian --fail-on error --allow-root --no-tag-display-limit "$deb"
+lintian --fail-on error --allow-root --tag-display-limit 0 "$deb"
 
 say "installing"
 dpkg -i "$deb" >/dev/null
