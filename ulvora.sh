@@ -2,10 +2,14 @@
 # Builds Ulvora and runs it or its tests, installing what it needs first.
 #   ./ulvora.sh run       build, then start the desktop program
 #   ./ulvora.sh console   build, then start the console front end
-#   ./ulvora.sh test      build, then run every test (headless); then build
-#                         again with AddressSanitizer and UndefinedBehavior-
-#                         Sanitizer (build-asan/) and run every test there
+#   ./ulvora.sh test      build, then run every test (headless); then the
+#                         package's test (below); then build again with
+#                         AddressSanitizer and UndefinedBehaviorSanitizer
+#                         (build-asan/) and run every test there
 #   ./ulvora.sh bench     build, then print the measured figures
+#   ./ulvora.sh package   build the Debian package ulvora_<version>_<arch>.deb
+#                         (build-package/); the test command installs it,
+#                         starts it, and removes it again when run as root
 #   ./ulvora.sh fuzz [s]  build the fuzz targets with clang's libFuzzer
 #                         (build-fuzz/) and run each for s seconds (60)
 set -euo pipefail
@@ -23,6 +27,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev
   recode
   clang libclang-rt-dev
+  dpkg-dev file lintian desktop-file-utils
 )
 
 install_packages() {
@@ -61,6 +66,35 @@ sanitized_test() {
     ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" -E '^EndToEnd'
 }
 
+# The Debian package, built in a folder of its own: its programs are built
+# for /usr (an installed program finds its data in /usr/share/ulvora), with
+# Debian's hardening flags, and without the tests and benchmarks.
+package() {
+  local dir="$BUILD_DIR-package"
+  export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
+    -DULVORA_TESTS=OFF -DULVORA_BENCH=OFF \
+    -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
+    -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
+  cmake --build "$dir" -j"$(nproc)"
+  rm -f "$dir"/ulvora_*.deb
+  (cd "$dir" && cpack -G DEB >/dev/null)
+  PACKAGE_FILE=$(ls "$dir"/ulvora_*.deb)
+  echo "Built $PACKAGE_FILE"
+}
+
+# Installs the package, starts the installed program on a private desktop
+# and removes the package again (tests/package/package_test.sh); only as
+# root, and only where the package is not installed already.
+package_test() {
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "package test: skipped: installing a package needs root"
+    return 0
+  fi
+  package
+  tests/package/package_test.sh "$PACKAGE_FILE" "$BUILD_DIR/tests/package_tests"
+}
+
 fuzz() {
   local dir="$BUILD_DIR-fuzz" seconds="${1:-60}"
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
@@ -86,12 +120,15 @@ case "${1:-run}" in
     build
     export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
     ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)"
+    package_test
     sanitized_test ;;
   bench)
     build
     for b in "$BUILD_DIR"/bench/*; do [ -x "$b" ] && [ -f "$b" ] && "$b"; done ;;
   fuzz)
     fuzz "${2:-60}" ;;
+  package)
+    package ;;
   *)
-    echo "usage: $0 [run|console|test|bench|fuzz [seconds]]" >&2; exit 2 ;;
+    echo "usage: $0 [run|console|test|bench|package|fuzz [seconds]]" >&2; exit 2 ;;
 esac

@@ -1,8 +1,9 @@
 // ulvora-console: the machine on a terminal. Started in a folder holding
-// data.dta, it runs the built-in program once, as Start does in the
-// desktop program, and saves ram.dat however the session ends: at the end
-// of the program, at the end of standard input, on SIGTERM, SIGINT or
-// SIGHUP, and after an error, which is reported on standard error.
+// data.dta (or installed, see app/layout.h), it runs the built-in program
+// once, as Start does in the desktop program, and saves ram.dat however the
+// session ends: at the end of the program, at the end of standard input, on
+// SIGTERM, SIGINT or SIGHUP, and after an error, which is reported on
+// standard error.
 #include <unistd.h>
 
 #include <csignal>
@@ -12,6 +13,7 @@
 
 #include "app/consolehost.h"
 #include "app/consolesignals.h"
+#include "app/layout.h"
 #include "app/settings.h"
 #include "l10n/cp1250.h"
 #include "program/ulvprog.h"
@@ -51,11 +53,21 @@ int runConsole(const char* argv0) {
     ConsoleHost host(STDIN_FILENO, std::cout, std::cerr, signals);
     NoSpeech speech;
     NoSoundDevice sounddev;
-    Machine machine(host, speech, sounddev);
+    const Layout layout =
+        chooselayout(executablePath(argv0), processenvironment(), ULVORA_INSTALLED_DATA_DIR);
+    Machine machine(host, speech, sounddev, layout.datafolder, layout.ramfolder);
     host.attach(machine);
 
-    const SettingsFile settings(settingsPathFor(executablePath(argv0)));
+    const SettingsFile settings(layout.settingsfile);
     machine.languagebase = readlanguage(settings);
+    // An installed program without its data cannot run; said before anything
+    // is created in the user's folders.
+    if (const auto missing = missingdatafile(layout, {"data.dta"})) {
+        host.showMessage(machine.getstring(42) + " " + fromUtf8(missing->string()));
+        return 1;
+    }
+    // A folder that cannot be made shows as the failed save of ram.dat.
+    createuserfolders(layout);
     // The terminal's own screen reader speaks; the machine behaves as one
     // with speech allowed (CLS clears), and it plays no sounds.
     machine.voiceallowed = true;

@@ -4,11 +4,15 @@
 #include <QCoreApplication>
 #include <utility>
 
+#include "app/layout.h"
 #include "app/mainwindow.h"
+#include "app/settings.h"
 #include "input/inputdialog.h"
 #include "l10n/aboutbox.h"
+#include "l10n/cp1250.h"
 #include "l10n/environmentdialog.h"
 #include "l10n/soundsdialog.h"
+#include "l10n/strings.h"
 #include "platform/qthost.h"
 #include "platform/terminationsignals.h"
 #include "review/virtualscreen.h"
@@ -28,6 +32,21 @@ int main(int argc, char** argv) {
     });
     TForm1Options options;
     options.executable = QCoreApplication::applicationFilePath().toStdString();
+    const Layout layout =
+        chooselayout(options.executable, processenvironment(), ULVORA_INSTALLED_DATA_DIR);
+    // An installed program without its data cannot start; said before
+    // anything is created in the user's folders.
+    if (const auto missing = missingdatafile(layout, {"sounds.dat", "data.dta"})) {
+        const int languagebase = readlanguage(SettingsFile(layout.settingsfile));
+        host.showMessage(TResourceLocalizer::getstring(languagebase, 42) + " " +
+                         fromUtf8(missing->string()));
+        return 1;
+    }
+    // A folder that cannot be made shows as the failed write of a file in it.
+    createuserfolders(layout);
+    options.folder = layout.datafolder;
+    options.ramfolder = layout.ramfolder;
+    options.settingsfile = layout.settingsfile;
     TForm1 Form1(host, std::move(options));
     mainwindow = &Form1;
     TForm2 Form2(Form1.machine, Form1.keyboard, &Form1);

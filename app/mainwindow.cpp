@@ -91,7 +91,7 @@ TForm1::TForm1(QtHost& host, TForm1Options options)
     : Programmenu(this),
       settingsmenu(this),
       helpmenu(this),
-      machine(host, speech, sounddev, options.folder),
+      machine(host, speech, sounddev, options.folder, options.ramfolder),
       speaker(
           machine,
           [this] {
@@ -460,7 +460,8 @@ void TForm1::changeEvent(QEvent* event) {
 }
 
 std::filesystem::path TForm1::settingspath() const {
-    return settingsPathFor(options_.executable);
+    return options_.settingsfile.empty() ? settingsPathFor(options_.executable)
+                                         : options_.settingsfile;
 }
 
 void TForm1::soundssubmenuClick() {
@@ -522,7 +523,7 @@ void TForm1::braillekeyboarditemClick() {
         braillekeyboarditem.setChecked(true);
     }
     braillekeys = braillekeyboarditem.isChecked();
-    SettingsFile settings(settingsPathFor(options_.executable));
+    SettingsFile settings(settingspath());
     savesettings(settings, machine.voiceallowed, machine.ulvorasounds, machine.sndvolume,
                  braillekeys);
 }

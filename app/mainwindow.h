@@ -42,7 +42,9 @@ struct OpenedSounds {
 // takes the defaults; tests give a folder, a program and sounds of their own.
 struct TForm1Options {
     std::filesystem::path executable;       // the window title and the settings file follow it
-    std::filesystem::path folder = ".";     // where ram.dat, data.dta and sounds.dat are
+    std::filesystem::path folder = ".";     // where data.dta, sounds.dat and the maps are
+    std::filesystem::path ramfolder;        // where ram.dat is; empty: in `folder`
+    std::filesystem::path settingsfile;     // empty: beside the executable
     std::function<void(Machine&)> program;  // empty: the built-in program
     std::function<OpenedSounds(const std::filesystem::path& bankfile)> opensounds;  // empty: SDL2
     // The voice engine, given where it speaks; empty: espeak-ng.

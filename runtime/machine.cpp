@@ -8,11 +8,12 @@
 namespace ulvora {
 
 Machine::Machine(Host& host_, SpeechOutput& speech_, SoundDevice& sounddev_,
-                 std::filesystem::path folder_)
+                 std::filesystem::path folder_, std::filesystem::path ramfolder_)
     : host(host_),
       speech(speech_),
       sounddev(sounddev_),
       folder(std::move(folder_)),
+      ramfolder(ramfolder_.empty() ? folder : std::move(ramfolder_)),
       printmemo(kScreenRows) {}
 
 std::string Machine::getstring(int n) const {

@@ -31,15 +31,17 @@ inline constexpr std::size_t kRamSize = 65536;
 
 class Machine {
   public:
-    // Data files (ram.dat, data.dta) are opened by bare name in `folder`,
-    // the current directory of the program.
+    // Data files (data.dta) are opened by bare name in `folder`, the current
+    // directory of the program, and so is ram.dat unless `ramfolder` names
+    // another place (an installed program keeps it in the user's folder).
     Machine(Host& host, SpeechOutput& speech, SoundDevice& sounddev,
-            std::filesystem::path folder = ".");
+            std::filesystem::path folder = ".", std::filesystem::path ramfolder = {});
 
     Host& host;
     SpeechOutput& speech;
     SoundDevice& sounddev;
     const std::filesystem::path folder;
+    const std::filesystem::path ramfolder;
 
     // --- Process-wide values -------------------------------------------
     int languagebase = 1000;    // base of the current language's strings
@@ -81,7 +83,7 @@ class Machine {
     // the report gives. False when that happened.
     bool loadram();
     void saveram();  // write the image atomically: temporary file, then rename
-    std::filesystem::path rampath() const { return folder / "ram.dat"; }
+    std::filesystem::path rampath() const { return ramfolder / "ram.dat"; }
     // Where saveram writes: rampath(), unless loadram could not read it.
     std::filesystem::path ramsavepath() const { return ramsavepath_.value_or(rampath()); }
     std::filesystem::path datapath() const { return folder / "data.dta"; }

@@ -172,7 +172,10 @@ TEST(Console, TakesItsLanguageFromItsOwnSettingsFile) {
 }
 
 TEST(Console, AMissingDataFileIsReportedAndEndsWithoutSaving) {
+    // A copy of the run folder that lost data.dta: sounds.dat beside the
+    // executable keeps it portable, so the file is missing by bare name.
     ConsoleFolder folder(false);
+    ulvora::testing::writeFile(folder.path() / "sounds.dat", "");
     const Outcome outcome = folder.run("");
     EXPECT_NE(outcome.exitCode, 0);
     EXPECT_EQ(outcome.err, "Nelze nalézt soubor data.dta\n");
