@@ -499,6 +499,10 @@ void TForm1::usesapi5submenuClick() {
     machine.cuesound({second}, 50, 3);
     // Last, so that a system voice that failed before says so after the tones.
     speaker.switchpath(on);
+    // The tones cannot be heard: the new voice says what happened.
+    if (!machine.ulvorasounds)
+        speech.speaknowait(
+            owntext(on ? OwnText::SystemVoiceOn : OwnText::SystemVoiceOff, machine.languagebase));
 }
 
 void TForm1::showpathmark() {
@@ -523,6 +527,9 @@ void TForm1::braillekeyboarditemClick() {
         braillekeyboarditem.setChecked(true);
     }
     braillekeys = braillekeyboarditem.isChecked();
+    if (!machine.ulvorasounds)
+        speech.speaknowait(owntext(braillekeys ? OwnText::BrailleKeysOn : OwnText::BrailleKeysOff,
+                                   machine.languagebase));
     SettingsFile settings(settingspath());
     savesettings(settings, machine.voiceallowed, machine.ulvorasounds, machine.sndvolume,
                  braillekeys);

@@ -101,6 +101,10 @@ void writevoicesettings(SettingsFile& file, const VoiceSettings& voice) {
     write(file, kVolume, voice.volume);
 }
 
+void writevoiceperson(SettingsFile& file, const std::string& person) {
+    write(file, kPerson, person);
+}
+
 void writesapi5(SettingsFile& file, bool sapi5) {
     write(file, kSapi5Written, sapi5);
 }

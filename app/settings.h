@@ -40,6 +40,8 @@ void savesettings(SettingsFile& file, bool voiceallowed, bool ulvorasounds, int 
 
 VoiceSettings readvoicesettings(const SettingsFile& file);
 void writevoicesettings(SettingsFile& file, const VoiceSettings& voice);
+// Only the voice's name, the other values kept as they are.
+void writevoiceperson(SettingsFile& file, const std::string& person);
 void writesapi5(SettingsFile& file, bool sapi5);
 bool readspeechallowed(const SettingsFile& file);
 

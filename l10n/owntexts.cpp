@@ -17,7 +17,7 @@ struct Row {
 };
 
 // clang-format off
-constexpr std::array<Row, 4> kTexts = {{
+constexpr std::array<Row, 8> kTexts = {{
     {OwnText::SoundsOff,
      "Zvuky Ulvory nebudou slyšet: zvukový výstup nelze otevřít.",
      "The Ulvora sounds will not be heard: no sound output could be opened.",
@@ -34,6 +34,22 @@ constexpr std::array<Row, 4> kTexts = {{
      "Mluvící počítač s Basicem a textovou hrou, pro nevidomé a slabozraké.",
      "A talking BASIC computer with a text adventure, for blind and partially sighted people.",
      "Hovoriaci počítač s Basicom a textovou hrou, pre nevidiacich a slabozrakých."},
+    {OwnText::SystemVoiceOn,
+     "Hlas systému zapnut.",
+     "System voice on.",
+     "Hlas systému zapnutý."},
+    {OwnText::SystemVoiceOff,
+     "Hlas systému vypnut.",
+     "System voice off.",
+     "Hlas systému vypnutý."},
+    {OwnText::BrailleKeysOn,
+     "Braillova klávesnice zapnuta.",
+     "Braille keyboard on.",
+     "Braillova klávesnica zapnutá."},
+    {OwnText::BrailleKeysOff,
+     "Braillova klávesnice vypnuta.",
+     "Braille keyboard off.",
+     "Braillova klávesnica vypnutá."},
 }};
 // clang-format on
 

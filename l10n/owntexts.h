@@ -11,6 +11,10 @@ enum class OwnText {
     NoVoiceEngine,      // speech is wanted, but the voice engine cannot start
     SystemVoiceFailed,  // the system voice stopped answering; the engine speaks on
     AboutLine,          // the About box's line about the product
+    SystemVoiceOn,      // said instead of the switch's tones when sounds are off
+    SystemVoiceOff,
+    BrailleKeysOn,
+    BrailleKeysOff,
 };
 
 // The text in the language of `languagebase` (Windows-1250); English for a

@@ -371,6 +371,9 @@ class EspeakCentral final : public ITTSCentral,
         wanted_.speed = std::clamp(speed, kEspeakSpeedMin, kEspeakSpeedMax);
         return TTSResult::Ok;
     }
+    std::uint32_t SpeedWordsPerMinute(std::uint32_t speed) const override {
+        return speed * kEspeakWordsPerSpeedStep;
+    }
     TTSResult VolumeGet(std::uint32_t& volume) override {
         volume = wanted_.volume;
         return TTSResult::Ok;
@@ -385,7 +388,8 @@ class EspeakCentral final : public ITTSCentral,
     void synthesise(const std::shared_ptr<Utterance>& utterance, const std::string& utf8,
                     const VoiceParameters& parameters) {
         if (!enqueue(utterance)) return;  // reset before its turn
-        worker_->apply(parameters.voice, parameters.speed, parameters.pitch);
+        worker_->apply(parameters.voice, parameters.speed * kEspeakWordsPerSpeedStep,
+                       parameters.pitch);
         const float gain = static_cast<float>(parameters.volume) / kEspeakVolumeFull;
         Worker::Sink sink{[this, &utterance, gain](const short* samples, int count) {
             return take(*utterance, samples, count, gain);

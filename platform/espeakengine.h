@@ -36,10 +36,13 @@ using AudioDestination = std::function<Mixer*()>;
 // process shares the one worker, which lives until the process ends.
 std::unique_ptr<ITTSEnum> openEspeakEngine(Host& host, AudioDestination audiodest);
 
-// espeak-ng's own limits, as the engine's attributes report them.
-inline constexpr std::uint32_t kEspeakSpeedMin = 80;
-inline constexpr std::uint32_t kEspeakSpeedMax = 1000;
-inline constexpr std::uint32_t kEspeakSpeedDefault = 175;
+// The engine's attributes. The speed counts in steps of 20 words a minute
+// (espeak-ng takes 80 to 1000): a slider over its values then crosses the
+// whole range in 46 steps, not 920, and each step is one a listener hears.
+inline constexpr std::uint32_t kEspeakWordsPerSpeedStep = 20;
+inline constexpr std::uint32_t kEspeakSpeedMin = 4;      // 80 words a minute
+inline constexpr std::uint32_t kEspeakSpeedMax = 50;     // 1000
+inline constexpr std::uint32_t kEspeakSpeedDefault = 9;  // 180
 inline constexpr std::uint16_t kEspeakPitchMax = 99;
 inline constexpr std::uint16_t kEspeakPitchDefault = 50;
 inline constexpr std::uint32_t kEspeakVolumeFull = 255 * 256;

@@ -60,6 +60,9 @@ class ITTSAttributes {
     virtual TTSResult SpeedSet(std::uint32_t speed) = 0;
     virtual TTSResult VolumeGet(std::uint32_t& volume) = 0;
     virtual TTSResult VolumeSet(std::uint32_t volume) = 0;
+    // A speed value in words a minute, the unit a listener knows; an engine
+    // whose speed counts otherwise converts.
+    virtual std::uint32_t SpeedWordsPerMinute(std::uint32_t speed) const { return speed; }
 };
 
 class ITTSCentral {

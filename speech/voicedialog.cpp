@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdlib>
 #include <exception>
 #include <utility>
 
@@ -200,6 +201,12 @@ void TForm4::voicelistClick() {
 // --- Settings ----------------------------------------------------------------
 
 void TForm4::writevoicesettings() {
+    // The sliders hold the engine's values only once a voice was selected
+    // (which enables them); before, their zeros would save a mute voice.
+    if (!speedtb.isEnabled()) {
+        writevoiceperson(settings_, highlightedtext());
+        return;
+    }
     VoiceSettings voice;
     voice.person = highlightedtext();
     voice.pitch = pitchtb.value();
@@ -211,6 +218,8 @@ void TForm4::writevoicesettings() {
 bool TForm4::turnvoiceon() {
     if (!speech_.ttsenum) return false;
     enumvoices();
+    if (applysaved(::ulvora::readvoicesettings(settings_)) == Saved::Applied) return true;
+    if (!speech_.voicemode) return true;  // an engine without voices
     speech_.selectvoice();
     writevoicesettings();
     return true;
@@ -219,23 +228,42 @@ bool TForm4::turnvoiceon() {
 void TForm4::readvoicesettings() {
     if (!machine_.voiceallowed) return;
     const VoiceSettings saved = ::ulvora::readvoicesettings(settings_);
-    if (saved.person.empty()) return;
+    if (applysaved(saved) == Saved::Missing) missingvoice(saved.person);
+}
+
+TForm4::Saved TForm4::applysaved(const VoiceSettings& saved) {
+    if (saved.person.empty()) return Saved::None;
+    // No engine at all: a saved voice cannot be missing from a list that no
+    // engine filled.
+    if (!speech_.ttsenum) return Saved::None;
     const QString wanted = qtext(saved.person);
     int row = -1;
     for (int i = 0; i < voicelist.count() && row < 0; ++i)
         if (voicelist.item(i)->text().compare(wanted, Qt::CaseInsensitive) == 0) row = i;
-    if (row < 0) {
-        missingvoice(saved.person);
-        return;  // only a host that does not end the process returns here
-    }
+    if (row < 0) return Saved::Missing;
     highlight(row);
     voicelistClick();
     speech_.selectvoice();
     // Clamped to the ranges the voice just gave; a slider that moves sends
     // its tag through its change handler.
     pitchtb.setValue(saved.pitch);
-    speedtb.setValue(saved.speed);
+    speedtb.setValue(speedposition(saved.speed));
     volumetb.setValue(saved.volume);
+    return Saved::Applied;
+}
+
+int TForm4::speedposition(int saved) const {
+    const ITTSAttributes* attributes = speech_.ttsattributes;
+    if (saved <= speedtb.maximum() || attributes == nullptr) return saved;
+    int nearest = speedtb.minimum();
+    for (int p = speedtb.minimum(); p <= speedtb.maximum(); ++p) {
+        const auto words = [attributes](int position) {
+            return static_cast<long long>(
+                attributes->SpeedWordsPerMinute(static_cast<std::uint32_t>(position)));
+        };
+        if (std::llabs(words(p) - saved) < std::llabs(words(nearest) - saved)) nearest = p;
+    }
+    return nearest;
 }
 
 void TForm4::missingvoice(const std::string& person) {
@@ -275,7 +303,15 @@ void TForm4::sendslider(const QSlider& slider, const char* tag, int scale) {
     const int position = slider.value();
     if (speech_.ttscentral != nullptr)
         speech_.sendtag(tag + std::to_string(static_cast<long long>(position) * scale) + "\\");
-    if (isActiveWindow()) speech_.speaknowait(std::to_string(position));
+    if (isActiveWindow()) speech_.speaknowait(spokenvalue(slider));
+}
+
+std::string TForm4::spokenvalue(const QSlider& slider) const {
+    const int position = slider.value();
+    if (&slider == &speedtb && speech_.ttsattributes != nullptr && position >= 0)
+        return std::to_string(
+            speech_.ttsattributes->SpeedWordsPerMinute(static_cast<std::uint32_t>(position)));
+    return std::to_string(position);
 }
 
 void TForm4::pitchtbChange() {
@@ -303,10 +339,11 @@ void TForm4::announce(const std::string& text) {
 }
 
 std::string TForm4::caption(const QWidget& control) const {
+    // Read as it is shown, without the accelerator's marker.
     if (const auto* button = qobject_cast<const QPushButton*>(&control))
-        return machinetext(button->text());
+        return machinetext(withoutaccelerator(button->text()));
     for (const QLabel* label : {&voicestatic, &pitchstatic, &speedstatic, &volumestatic})
-        if (label->buddy() == &control) return machinetext(label->text());
+        if (label->buddy() == &control) return machinetext(withoutaccelerator(label->text()));
     return {};
 }
 
@@ -320,7 +357,7 @@ void TForm4::pitchtbEnter() {
 }
 
 void TForm4::speedtbEnter() {
-    announce(caption(speedtb) + " " + std::to_string(speedtb.value()));
+    announce(caption(speedtb) + " " + spokenvalue(speedtb));
 }
 
 void TForm4::volumetbEnter() {
@@ -403,7 +440,9 @@ bool TForm4::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm4::preparevoice() {
     if (machine_.voiceallowed) readvoicesettings();
-    if (speech_.voiceready || !machine_.voiceallowed) return;
+    // With the system voice in use, voiceready is set although no engine
+    // voice was ever selected: the sliders would stand at 0.
+    if (speech_.ttscentral != nullptr || !machine_.voiceallowed || !speech_.voicemode) return;
     speech_.selectvoice();
     writevoicesettings();
     readvoicesettings();
@@ -417,8 +456,15 @@ void TForm4::VoicesubmenuClick(QWidget& mainwindow) {
     // With no voice ready, the saved one is applied before anything is
     // written: saving the merely highlighted voice first would overwrite the
     // user's saved choice with the list's default.
-    if (!speech_.voiceready) preparevoice();
-    readvoicesettings();
+    if (speech_.voiceready && speech_.ttscentral == nullptr) {
+        // The system voice is in use and no engine voice was ever selected:
+        // the saved one, or the highlighted one with the engine's values, so
+        // that the sliders never stand at 0.
+        preparevoice();
+    } else {
+        if (!speech_.voiceready) preparevoice();
+        readvoicesettings();
+    }
     voicelist.setFocus();
     const bool chosen = exec() == QDialog::Accepted;
     // Keys go to the main window again; some platforms leave no window

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/settings.h"
 #include "app/settingsfile.h"
 #include "runtime/machine.h"
 #include "speech/speech.h"
@@ -60,14 +61,18 @@ class TForm4 : public QDialog {
     void enumvoices();
     // Selects the saved voice and applies the saved slider positions. A
     // saved voice that is not installed ends the process (after ram.dat is
-    // written).
+    // written); with no voice engine at all nothing happens (start-up has
+    // said why), so the run goes on silent.
     void readvoicesettings();
-    // Saves the highlighted voice and the three slider positions.
+    // Saves the highlighted voice, and the three slider positions once a
+    // voice has given them their values: positions the engine never gave
+    // (a muted volume among them) are never saved.
     void writevoicesettings();
 
-    // Speech turned on in the sounds dialog: lists the voices, makes the
-    // highlighted one the speaking voice and saves it. False when there is
-    // no voice engine to list voices from.
+    // Speech turned on in the sounds dialog: lists the voices and makes the
+    // saved voice the speaking one again, with its pitch, speed and volume;
+    // only when none is saved (or it is gone), the highlighted one, which is
+    // then saved. False when there is no voice engine to list voices from.
     bool turnvoiceon();
 
     // The start of a run on the voice engine path: applies the saved voice;
@@ -116,6 +121,14 @@ class TForm4 : public QDialog {
     void announce(const std::string& text);
     std::string caption(const QWidget& control) const;
     void sendslider(const QSlider& slider, const char* tag, int scale);
+    // A slider's value as it is said: the speed in words a minute.
+    std::string spokenvalue(const QSlider& slider) const;
+    // What applying the saved settings found.
+    enum class Saved { Applied, None, Missing };
+    Saved applysaved(const VoiceSettings& saved);
+    // A saved speed above the slider's range is words a minute, as earlier
+    // versions saved it: the position nearest to it.
+    int speedposition(int saved) const;
     // Says the saved voice is missing and ends the process.
     void missingvoice(const std::string& person);
 

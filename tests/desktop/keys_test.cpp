@@ -246,13 +246,21 @@ TEST(BrailleKeyboardItem, SwitchesWithTonesAndWritesTheSettingAtOnce) {
     }
 }
 
-TEST(BrailleKeyboardItem, IsSilentWithTheMachinesSoundsOff) {
-    LoggedDesktop logged;
+TEST(SwitchItems, SayTheirNewStateInWordsWithTheMachinesSoundsOff) {
+    // No tone can be heard: the switch would give no feedback at all.
+    DesktopSetup setup;
+    setup.language = 2000;
+    LoggedDesktop logged(std::move(setup));
     TForm1& form = *logged.d.form1;
     form.machine.ulvorasounds = false;
     form.braillekeyboarditem.trigger();
-    EXPECT_TRUE(form.braillekeys);
-    EXPECT_EQ(logged.log.events, std::vector<std::string>{});
+    form.braillekeyboarditem.trigger();
+    form.usesapi5submenu.trigger();
+    form.usesapi5submenu.trigger();
+    EXPECT_FALSE(form.braillekeys);
+    EXPECT_EQ(logged.log.events,
+              (std::vector<std::string>{"now:Braille keyboard on.", "now:Braille keyboard off.",
+                                        "now:System voice on.", "now:System voice off."}));
 }
 
 TEST(MainWindowKeysDeathTest, AltF4DuringARunWritesTheMemoryImageAndEnds) {

@@ -385,12 +385,12 @@ TEST(VoiceDialog, OpeningAnnouncesTheDialogAndTheHighlightedVoiceOnce) {
     });
     // The first opening selected the highlighted voice (nothing was ready)
     // and sent the sliders' tags while hidden; then only the announcement.
-    const std::vector<std::string> spoken = {"Voice settings", "&Voices Jakub"};
+    const std::vector<std::string> spoken = {"Voice settings", "Voices Jakub"};
     EXPECT_EQ(rig.engine.spoken().front(), spoken.front());
     ASSERT_GE(heard.size(), 2U);
     EXPECT_EQ(std::vector<std::string>(heard.end() - 2, heard.end()),
-              (std::vector<std::string>{"TextData Voice settings", "TextData &Voices Jakub"}));
-    EXPECT_EQ(std::count(heard.begin(), heard.end(), "TextData &Voices Jakub"), 1);
+              (std::vector<std::string>{"TextData Voice settings", "TextData Voices Jakub"}));
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "TextData Voices Jakub"), 1);
     EXPECT_FALSE(rig.form4->voiceannounced) << "cleared when the dialog closed";
 }
 
@@ -404,15 +404,15 @@ struct FocusStep {
 TEST(VoiceDialog, EveryControlAnnouncesItselfAfterSilencingTheVoice) {
     VoiceRig rig;
     const std::vector<FocusStep> steps = {
-        {Qt::Key_Tab, Qt::NoModifier, "&Pitch 50"},
-        {Qt::Key_Tab, Qt::NoModifier, "&Speed 175"},
-        {Qt::Key_Tab, Qt::NoModifier, "Vo&lume 255"},
-        {Qt::Key_Tab, Qt::NoModifier, "&Choose voice"},
-        {Qt::Key_Tab, Qt::NoModifier, "&Close"},
-        {Qt::Key_V, Qt::AltModifier, "&Voices Jakub"},  // the labels' accelerators
-        {Qt::Key_S, Qt::AltModifier, "&Speed 175"},
-        {Qt::Key_P, Qt::AltModifier, "&Pitch 50"},
-        {Qt::Key_L, Qt::AltModifier, "Vo&lume 255"},
+        {Qt::Key_Tab, Qt::NoModifier, "Pitch 50"},
+        {Qt::Key_Tab, Qt::NoModifier, "Speed 175"},
+        {Qt::Key_Tab, Qt::NoModifier, "Volume 255"},
+        {Qt::Key_Tab, Qt::NoModifier, "Choose voice"},
+        {Qt::Key_Tab, Qt::NoModifier, "Close"},
+        {Qt::Key_V, Qt::AltModifier, "Voices Jakub"},  // the labels' accelerators
+        {Qt::Key_S, Qt::AltModifier, "Speed 175"},
+        {Qt::Key_P, Qt::AltModifier, "Pitch 50"},
+        {Qt::Key_L, Qt::AltModifier, "Volume 255"},
     };
     rig.withdialog([&](TForm4& f) {
         for (const FocusStep& step : steps) {
@@ -562,13 +562,13 @@ TEST(VoiceDialog, WithTheSystemVoiceItSpeaksThroughItAndStillSetsTheVoiceEngine)
     setup.saved = VoiceSettings{"Eva", 50, 175, 255};
     VoiceRig rig(setup);
     rig.withdialog([&](TForm4& f) {
-        EXPECT_EQ(rig.voicecalls, (std::vector<std::string>{"1 Voice settings", "1 &Voices Eva"}));
+        EXPECT_EQ(rig.voicecalls, (std::vector<std::string>{"1 Voice settings", "1 Voices Eva"}));
         const std::size_t mark = rig.engine.calls.size();
         press(f, Qt::Key_Tab);
         press(f, Qt::Key_Right);
         EXPECT_TRUE(QTest::qWaitFor([&] { return rig.voicecalls.size() >= 4; }, 5000));
         EXPECT_EQ(std::vector<std::string>(rig.voicecalls.begin() + 2, rig.voicecalls.end()),
-                  (std::vector<std::string>{"1 &Pitch 50", "1 51"}));
+                  (std::vector<std::string>{"1 Pitch 50", "1 51"}));
         EXPECT_EQ(rig.callsafter(mark, 3),
                   (std::vector<std::string>{"AudioReset", "AudioReset", "Inject \\Pit=51\\"}))
             << "the engine is silenced for each, and only the tag reaches it";
@@ -603,6 +603,71 @@ TEST(VoiceDialog, TurningSpeechOnWithoutAnEngineSaysSo) {
     EXPECT_FALSE(rig.form4->turnvoiceon());
     EXPECT_FALSE(rig.speech.voiceready);
     EXPECT_EQ(rig.saved().person, "");
+}
+
+// Every way through the dialog leaves a voice that can be heard: the
+// system voice on or off, a voice saved or none, closed with OK or Close.
+TEST(VoiceDialog, NoPathSavesOrAppliesAMutedOrOutOfRangeVoice) {
+    for (const bool sapi5 : {false, true}) {
+        for (const bool saved : {false, true}) {
+            for (const bool ok : {false, true}) {
+                SCOPED_TRACE(std::string(sapi5 ? "system voice" : "engine") +
+                             (saved ? ", a voice saved" : ", none saved") +
+                             (ok ? ", OK" : ", Close"));
+                RigSetup setup;
+                setup.sapi5 = sapi5;
+                if (saved) setup.saved = VoiceSettings{"Eva", 60, 200, 128};
+                VoiceRig rig(setup);
+                rig.withdialog([ok](TForm4& f) {
+                    EXPECT_TRUE(f.volumetb.isEnabled()) << "the sliders show the engine's values";
+                    EXPECT_GT(f.volumetb.value(), 0);
+                    if (ok) f.vyberhlasbitbtn.click();
+                });
+                const VoiceSettings after = rig.saved();
+                const FakeAttribute volume = rig.engine.lastvolume();
+                const FakeAttribute speed = rig.engine.lastspeed();
+                EXPECT_GT(volume.current, 0u) << "the engine's voice can be heard";
+                EXPECT_GE(speed.current, rig.engine.speed.minimum);
+                EXPECT_GT(after.volume, 0);
+                EXPECT_GE(after.speed, static_cast<int>(rig.engine.speed.minimum));
+                EXPECT_LE(after.speed, static_cast<int>(rig.engine.speed.maximum));
+                if (saved) {
+                    EXPECT_EQ(after.person, "Eva");
+                    EXPECT_EQ(after.pitch, 60);
+                    EXPECT_EQ(after.speed, 200);
+                    EXPECT_EQ(after.volume, 128) << "nothing the user did not change";
+                } else if (!ok) {
+                    EXPECT_EQ(after.speed, rig.engine.speed.current)
+                        << "only the engine's own values are saved";
+                }
+            }
+        }
+    }
+}
+
+TEST(VoiceDialog, SpeechTurnedOffAndOnAgainKeepsTheSavedVoice) {
+    RigSetup setup;
+    setup.saved = VoiceSettings{"Eva", 60, 200, 128};
+    VoiceRig rig(setup);
+    ASSERT_TRUE(rig.form4->turnvoiceon());
+    const VoiceSettings after = rig.saved();
+    EXPECT_EQ(after.person, "Eva");
+    EXPECT_EQ(after.pitch, 60);
+    EXPECT_EQ(after.speed, 200);
+    EXPECT_EQ(after.volume, 128);
+    EXPECT_EQ(rig.engine.selected.back(), "Eva");
+    EXPECT_EQ(rig.engine.lastspeed().current, 200u) << "applied to the voice too";
+}
+
+TEST(VoiceDialog, NoEngineWithAVoiceSavedGoesOnSilently) {
+    RigSetup setup;
+    setup.engine = false;
+    setup.saved = VoiceSettings{"Eva", 60, 200, 128};
+    VoiceRig rig(setup);
+    rig.form4->preparevoice();  // the start of a run
+    rig.form4->readvoicesettings();
+    EXPECT_TRUE(rig.host.messages.empty()) << "no message that the voice is missing";
+    EXPECT_EQ(rig.saved().person, "Eva") << "the saved voice is kept for when the engine is back";
 }
 
 }  // namespace

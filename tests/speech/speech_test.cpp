@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <optional>
 
 #include "speechrig.h"
@@ -236,9 +237,9 @@ TEST(EngineSpeech, TagsChangeTheEngineValuesWithinItsRanges) {
         std::uint32_t speed, pitch, volume;
     };
     const Case cases[] = {
-        {"\\Spd=300\\", 300, 50, 255 * 256}, {"\\Pit=20\\", 300, 20, 255 * 256},
-        {"\\Vol=32768\\", 300, 20, 32768},   {"\\Pit=120\\", 300, 99, 32768},
-        {"\\Spd=5\\", 80, 99, 32768},        {"\\Spd=99999\\", 1000, 99, 32768},
+        {"\\Spd=15\\", 15, 50, 255 * 256}, {"\\Pit=20\\", 15, 20, 255 * 256},
+        {"\\Vol=32768\\", 15, 20, 32768},  {"\\Pit=120\\", 15, 99, 32768},
+        {"\\Spd=2\\", 4, 99, 32768},       {"\\Spd=99999\\", 50, 99, 32768},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
@@ -289,13 +290,34 @@ TEST(EngineSpeech, SelectingAVoiceReadsItsRangesBack) {
         EXPECT_EQ(range.minimum, minimum);
         EXPECT_EQ(range.maximum, maximum);
     };
-    expect(rig.speech.speedrange, 175, 80, 1000);
+    // The speed in steps of 20 words a minute: 180, 80 and 1000.
+    expect(rig.speech.speedrange, 9, 4, 50);
+    EXPECT_EQ(rig.speech.ttsattributes->SpeedWordsPerMinute(9), 180u);
     expect(rig.speech.pitchrange, 50, 0, 99);
     expect(rig.speech.volumerange, 255 * 256, 0, 0xFFFF);
     // Probing leaves the current values in place.
     std::uint32_t speed = 0;
     rig.speech.ttsattributes->SpeedGet(speed);
-    EXPECT_EQ(speed, 175u);
+    EXPECT_EQ(speed, 9u);
+}
+
+TEST(EngineSpeech, TheSpeedSliderCrossesItsRangeInStepsAListenerHears) {
+    // The voice dialog's speed slider moves one attribute value a press.
+    SpeechRig rig;
+    rig.selectfirst();
+    const AttributeRange& range = rig.speech.speedrange;
+    const ITTSAttributes& attributes = *rig.speech.ttsattributes;
+    std::uint32_t presses = 0;
+    while (attributes.SpeedWordsPerMinute(range.current + presses) < 500) ++presses;
+    std::cout << "speed slider: " << presses << " presses from the default ("
+              << attributes.SpeedWordsPerMinute(range.current) << " words a minute) to 500, "
+              << range.maximum - range.minimum << " over the whole range ("
+              << attributes.SpeedWordsPerMinute(range.minimum) << " to "
+              << attributes.SpeedWordsPerMinute(range.maximum) << ")\n";
+    EXPECT_LE(presses, 30u);
+    EXPECT_LE(range.maximum - range.minimum, 100u);
+    EXPECT_EQ(attributes.SpeedWordsPerMinute(range.minimum), 80u);
+    EXPECT_EQ(attributes.SpeedWordsPerMinute(range.maximum), 1000u);
 }
 
 TEST(EngineSpeech, ModesComeInAStableOrderCzechSlovakEnglishFirst) {
