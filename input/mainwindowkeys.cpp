@@ -57,9 +57,9 @@ void MainWindowKeys::FormKeyDown(const KeyStroke& stroke) {
         return;
     }
     if (const auto row = presscode(stroke.vk)) {
-        machine_.keybuffer = std::string(1, stroke.shift ? row->shifted : row->code);
+        machine_.putkey(std::string(1, stroke.shift ? row->shifted : row->code));
     } else if (ismodifier(stroke.vk)) {
-        machine_.keybuffer.clear();
+        machine_.putkey({});
     } else if (isarrow(stroke.vk)) {
         arrowkey(stroke);
     }
@@ -105,7 +105,7 @@ void MainWindowKeys::FormKeyUp(const KeyStroke& stroke) {
         pendingkey = keyboard_.braille.translatechord(keyboard_.chorddots);
         keyboard_.chorddots.clear();
     }
-    if (stroke.vk >= 32) machine_.keybuffer = pendingkey;
+    if (stroke.vk >= 32) machine_.putkey(pendingkey);
     pendingkey.clear();
     machine_.host.wake();
 }

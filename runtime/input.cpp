@@ -108,7 +108,20 @@ std::string Machine::takekeys() {
     host.processPendingEvents();
     std::string keys = std::move(keybuffer);
     keybuffer.clear();
+    if (!laterkeys.empty()) {
+        keybuffer = std::move(laterkeys.front());
+        laterkeys.pop_front();
+    }
     return keys;
+}
+
+void Machine::putkey(std::string code) {
+    if (keywait && !keybuffer.empty()) {
+        // The key that ends the pause is there: this one is the next pause's.
+        if (!code.empty()) laterkeys.push_back(std::move(code));
+        return;
+    }
+    keybuffer = std::move(code);
 }
 
 }  // namespace ulvora

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -51,6 +52,11 @@ class Machine {
     std::uint8_t printsilent = 0;
     std::string inputbuffer;  // what INPUT items have not consumed yet
     std::string keybuffer;    // the code of the last key event on the main window
+    // The screen-full pause is waiting for a key. A key that comes after the
+    // one that ended the wait, before the program took it, waits in
+    // laterkeys for the next pause: quick presses each end one pause.
+    bool keywait = false;
+    std::deque<std::string> laterkeys;
     std::array<std::uint8_t, kRamSize> ramimage{};
     bool soundplaying = false;
     KeyMap keymap;  // the spoken names of the keys, filled at start-up
@@ -73,6 +79,8 @@ class Machine {
     void inputstr(std::string& variable, std::uint8_t mode);
     void inputnum(double& variable, std::uint8_t mode);
     std::string takekeys();
+    // What a key event on the main window puts into keybuffer (see keywait).
+    void putkey(std::string code);
 
     // --- Memory image and data file -----------------------------------
     std::uint8_t peek(double address) const;

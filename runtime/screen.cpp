@@ -39,7 +39,9 @@ void Machine::newlinestep(int& column, int& row) {
 void Machine::screenfull(int& column, int& row) {
     host.screenChanged();
     speech.speakandwait(getstring(41));
+    keywait = true;
     host.waitUntil([this] { return !keybuffer.empty(); });
+    keywait = false;
     takekeys();
     cls();
     column = 0;

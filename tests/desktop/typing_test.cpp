@@ -239,5 +239,30 @@ TEST(TypingInTheVirtualScreen, QuickDownsReadEachLineInOrderAndEndOnTheLast) {
               (std::vector<std::string>{"row 2", "row 3", "row 4", "row 5"}));
 }
 
+TEST(TypingOnTheMainWindow, QuickKeysEachEndOneScreenFullPause) {
+    // In the dark the program pauses at every full screen until a key: a
+    // user who pages with quick presses loses none of them.
+    for (const int interval : {0, 30}) {
+        DesktopSetup setup;
+        int pauses = 0;
+        setup.program = [&pauses](Machine& m) {
+            m.setprintsilent(1);
+            for (int line = 0; line < 3 * kScreenRows; ++line) m.print("line", 0);
+            pauses = 3;
+        };
+        LoggedDesktop logged(std::move(setup));
+        Desktop& d = logged.d;
+        std::optional<QueuedKeys> queued;
+        d.steps.when([&d] { return d.form1->running(); },
+                     [&] {
+                         queued.emplace(d.form1->windowHandle(), interval);
+                         queued->keys("space space space");
+                         queued->start();
+                     });
+        d.form1->StartsubmenuClick();
+        EXPECT_EQ(pauses, 3) << interval << " ms: the run ended, every pause was ended by a key";
+    }
+}
+
 }  // namespace
 }  // namespace ulvora::testing
