@@ -17,7 +17,7 @@ struct Row {
 };
 
 // clang-format off
-constexpr std::array<Row, 4> kTexts = {{
+constexpr std::array<Row, 12> kTexts = {{
     {OwnText::SoundsOff,
      "Zvuky Ulvory nebudou slyšet: zvukový výstup nelze otevřít.",
      "The Ulvora sounds will not be heard: no sound output could be opened.",
@@ -34,6 +34,14 @@ constexpr std::array<Row, 4> kTexts = {{
      "Mluvící počítač s Basicem a textovou hrou, pro nevidomé a slabozraké.",
      "A talking BASIC computer with a text adventure, for blind and partially sighted people.",
      "Hovoriaci počítač s Basicom a textovou hrou, pre nevidiacich a slabozrakých."},
+    {OwnText::RoleButton,       "tlačítko",            "button",       "tlačidlo"},
+    {OwnText::RoleCheckBox,     "zaškrtávací políčko", "check box",    "začiarkavacie políčko"},
+    {OwnText::RoleRadioButton,  "přepínač",            "radio button", "prepínač"},
+    {OwnText::RoleSlider,       "posuvník",            "slider",       "posúvač"},
+    {OwnText::StateChecked,     "zaškrtnuto",          "checked",      "začiarknuté"},
+    {OwnText::StateNotChecked,  "nezaškrtnuto",        "not checked",  "nezačiarknuté"},
+    {OwnText::StateSelected,    "vybráno",             "selected",     "vybraté"},
+    {OwnText::StateNotSelected, "nevybráno",           "not selected", "nevybraté"},
 }};
 // clang-format on
 

@@ -11,6 +11,15 @@ enum class OwnText {
     NoVoiceEngine,      // speech is wanted, but the voice engine cannot start
     SystemVoiceFailed,  // the system voice stopped answering; the engine speaks on
     AboutLine,          // the About box's line about the product
+    // Words a dialog says after a control's name: its role, then its state.
+    RoleButton,
+    RoleCheckBox,
+    RoleRadioButton,
+    RoleSlider,
+    StateChecked,  // of a check box
+    StateNotChecked,
+    StateSelected,  // of a radio button
+    StateNotSelected,
 };
 
 // The text in the language of `languagebase` (Windows-1250); English for a
