@@ -2,8 +2,14 @@
 // in the three languages: on opening, on each Tab, on each change, with the
 // keys typed into the real windows and the speech recorded in order, each
 // stopspeech in its place.
+#include <QCheckBox>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
 #include <QTest>
 #include <algorithm>
 #include <functional>
@@ -277,6 +283,41 @@ std::string button(const Words& w, const std::string& caption) {
     return caption + ", " + w.button;
 }
 
+// --- One control ----------------------------------------------------------------------
+
+TEST(ControlAnnouncement, NameRoleAndValueWithTheMarkerReadAsTheCaptionShowsIt) {
+    QWidget window;
+    QGroupBox group("&jazyk", &window);
+    QRadioButton radio(QString::fromUtf8("Čeština"), &group);
+    radio.setChecked(true);
+    QCheckBox box("Salt && &pepper", &window);
+    QLabel label("Vo&lume", &window);
+    QSlider slider(&window);
+    slider.setRange(0, 10);
+    slider.setValue(7);
+    label.setBuddy(&slider);
+    QPushButton ok("&OK", &window);
+    QPushButton plain("Close", &window);
+
+    const struct {
+        const QWidget* control;
+        int languagebase;
+        std::string focus;  // UTF-8
+        std::string change;
+    } cases[] = {
+        {&radio, 1000, "jazyk, Čeština, přepínač, vybráno", "vybráno"},
+        {&box, 2000, "Salt & pepper, check box, not checked", "not checked"},
+        {&slider, 3000, "Volume, posúvač, 7", "7"},
+        {&ok, 2000, "OK, button", ""},
+        {&plain, 4000, "Close, button", ""},  // a language without words: English
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.focus);
+        EXPECT_EQ(toUtf8(controlannouncement(*c.control, c.languagebase)), c.focus);
+        EXPECT_EQ(toUtf8(changeannouncement(*c.control, c.languagebase)), c.change);
+    }
+}
+
 // --- The environment dialog -------------------------------------------------------
 
 TEST_P(DialogSpeech, TheEnvironmentDialogSaysItsTitleAndEachControlWithItsRoleAndValue) {
@@ -388,6 +429,20 @@ TEST(DialogSpeechSounds, AValueTheProgramSetsBeforeOpeningIsSaidOnlyAsPartOfTheO
                          afterkey({"Ulvora sounds, check box, not checked"}),
                          afterkey({"OK, button"}),
                      }}));
+}
+
+TEST(DialogSpeechSounds, EachOpeningSaysTheFocusedControlAgain) {
+    Rig rig(inlanguage(2000, false, true, 0));
+    TForm5* f5 = rig.form5.get();
+    const auto open = [&rig] { rig.form1().soundssubmenu.trigger(); };
+    const auto first = rig.hear(open, {{[f5] { return f5; }, {"tab", "tab", "tab", "tab", "tab"}}});
+    const auto second = rig.hear(open, {{[f5] { return f5; }, {}}});
+    const auto opening = now({"Sounds settings", "Use the voice, check box, not checked"});
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(first[0].size(), 6u);
+    EXPECT_EQ(first[0][0], opening);
+    EXPECT_EQ(first[0][5], afterkey({"Use the voice, check box, not checked"})) << "round again";
+    EXPECT_EQ(second, (std::vector<Heard>{{opening}}));
 }
 
 // --- The About box -----------------------------------------------------------------------
