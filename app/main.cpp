@@ -13,6 +13,7 @@
 #include "l10n/environmentdialog.h"
 #include "l10n/soundsdialog.h"
 #include "l10n/strings.h"
+#include "platform/announcer.h"
 #include "platform/qthost.h"
 #include "platform/terminationsignals.h"
 #include "review/virtualscreen.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     options.settingsfile = layout.settingsfile;
     TForm1 Form1(host, std::move(options));
     mainwindow = &Form1;
+    MessageBoxAnnouncer messageboxes(Form1.machine);
     TForm2 Form2(Form1.machine, Form1.keyboard, &Form1);
     TForm3 Form3(Form1.machine, Form1.settingspath(), &Form1);
     TForm4 Form4(Form1.machine, Form1.speaker, Form1.settingspath(), &Form1);

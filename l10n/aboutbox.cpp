@@ -100,6 +100,13 @@ void TAboutbox::FormCreate() {
     nameaccessibly(*this);
 }
 
+std::vector<std::string> TAboutbox::shownlines() const {
+    std::vector<std::string> lines;
+    for (const QLabel* label : {&ProductName, &Version, &Aboutline, &Comments})
+        if (!label->text().isEmpty()) lines.push_back(machinetext(label->text()));
+    return lines;
+}
+
 void TAboutbox::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // Centred on the screen, not on the window that opened it.

@@ -8,7 +8,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <string>
+#include <vector>
 
+#include "platform/announcer.h"
 #include "runtime/machine.h"
 
 namespace ulvora {
@@ -38,12 +41,16 @@ class TAboutbox : public QDialog {
 
   private:
     void FormCreate();
+    // The texts the box shows, in order (Windows-1250).
+    std::vector<std::string> shownlines() const;
 
     Machine& machine_;
     QVBoxLayout layout_;
     QHBoxLayout panellayout_;
     QVBoxLayout textlayout_;
     QHBoxLayout buttons_;
+    // Opening, it reads what it shows: nothing else in it takes the focus.
+    Announcer announcer_{machine_, *this, [this] { return shownlines(); }};
 };
 
 }  // namespace ulvora

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/announcer.h"
 #include "runtime/machine.h"
 
 namespace ulvora {
@@ -56,6 +57,8 @@ class TForm3 : public QDialog {
     QVBoxLayout layout_;
     QVBoxLayout itemslayout_;
     QHBoxLayout buttons_;
+    // Its words follow the language chosen in the dialog.
+    Announcer announcer_{machine_, *this};
 };
 
 }  // namespace ulvora

@@ -17,7 +17,7 @@ struct Row {
 };
 
 // clang-format off
-constexpr std::array<Row, 8> kTexts = {{
+constexpr std::array<Row, 16> kTexts = {{
     {OwnText::SoundsOff,
      "Zvuky Ulvory nebudou slyšet: zvukový výstup nelze otevřít.",
      "The Ulvora sounds will not be heard: no sound output could be opened.",
@@ -50,6 +50,14 @@ constexpr std::array<Row, 8> kTexts = {{
      "Braillova klávesnice vypnuta.",
      "Braille keyboard off.",
      "Braillova klávesnica vypnutá."},
+    {OwnText::RoleButton,       "tlačítko",            "button",       "tlačidlo"},
+    {OwnText::RoleCheckBox,     "zaškrtávací políčko", "check box",    "začiarkavacie políčko"},
+    {OwnText::RoleRadioButton,  "přepínač",            "radio button", "prepínač"},
+    {OwnText::RoleSlider,       "posuvník",            "slider",       "posúvač"},
+    {OwnText::StateChecked,     "zaškrtnuto",          "checked",      "začiarknuté"},
+    {OwnText::StateNotChecked,  "nezaškrtnuto",        "not checked",  "nezačiarknuté"},
+    {OwnText::StateSelected,    "vybráno",             "selected",     "vybraté"},
+    {OwnText::StateNotSelected, "nevybráno",           "not selected", "nevybraté"},
 }};
 // clang-format on
 

@@ -15,6 +15,15 @@ enum class OwnText {
     SystemVoiceOff,
     BrailleKeysOn,
     BrailleKeysOff,
+    // Words a dialog says after a control's name: its role, then its state.
+    RoleButton,
+    RoleCheckBox,
+    RoleRadioButton,
+    RoleSlider,
+    StateChecked,  // of a check box
+    StateNotChecked,
+    StateSelected,  // of a radio button
+    StateNotSelected,
 };
 
 // The text in the language of `languagebase` (Windows-1250); English for a

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <functional>
 
+#include "platform/announcer.h"
 #include "runtime/machine.h"
 
 namespace ulvora {
@@ -53,6 +54,7 @@ class TForm5 : public QDialog {
     Machine& machine_;
     QVBoxLayout layout_;
     QHBoxLayout buttons_;
+    Announcer announcer_{machine_, *this};
 };
 
 }  // namespace ulvora
