@@ -31,6 +31,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/desktopsession.h"
@@ -51,18 +52,17 @@ struct Key {
     bool shift;
 };
 
-// The X keysym of a character of kLine.
+// The X keysyms of kLine's characters beyond a to z, whose keysyms are
+// their codes.
+constexpr std::pair<char32_t, KeySym> kKeysyms[] = {
+    {U'ř', 0x1f8}, {U'ě', 0x1ec},    {U'ž', 0x1be},    {U'á', 0x0e1},
+    {U'č', 0x1e8}, {U' ', XK_space}, {U',', XK_comma},
+};
+
 KeySym keysymOf(char32_t c) {
-    switch (c) {
-        case U'ř': return 0x1f8;
-        case U'ě': return 0x1ec;
-        case U'ž': return 0x1be;
-        case U'á': return 0x0e1;
-        case U'č': return 0x1e8;
-        case U' ': return XK_space;
-        case U',': return XK_comma;
-        default: return static_cast<KeySym>(c);  // a to z
-    }
+    for (const auto& [character, keysym] : kKeysyms)
+        if (character == c) return keysym;
+    return static_cast<KeySym>(c);
 }
 
 std::vector<char32_t> decode(const std::string& utf8) {
@@ -137,7 +137,7 @@ struct Trial {
     bool exact = false;
     int echoed = 0;
     int keys = 0;
-    double tail = 0;  // ms
+    double tail = 0;   // ms
     std::string line;  // as read back
     bool kept() const { return exact && echoed >= keys - 1 && tail < 2000; }
 };
@@ -166,7 +166,8 @@ Trial trial(DesktopSession& session, XTest& x, XWindow dialog, Clock::duration p
     session.waitForQuiet(Clock::now(), 400ms, 30s);
     session.display.activate(dialog);
     const auto pressed = x.type(keys, perKey);
-    t.keysPerSecond = static_cast<double>(keys.size() - 1) / std::chrono::duration<double>(pressed.back() - pressed.front()).count();
+    t.keysPerSecond = static_cast<double>(keys.size() - 1) /
+                      std::chrono::duration<double>(pressed.back() - pressed.front()).count();
     const auto quiet = session.waitForQuiet(pressed.back(), 400ms, 30s);
     t.tail = quiet ? ms(*quiet - pressed.back()) : 30000;
     for (std::size_t i = 0; i < pressed.size(); ++i) {
@@ -196,7 +197,8 @@ void measurePath(const char* title, bool systemVoice, int repeats) {
     XTest x(session.display.display());
     const auto latency = singleKeyLatency(session, x);
     std::printf("  single key echo latency (median of 5): %.0f ms\n", ms(latency));
-    std::printf("  %-12s %-10s %-8s %-10s %-8s\n", "asked k/s", "sent k/s", "exact", "echoed", "tail ms");
+    std::printf("  %-12s %-10s %-8s %-10s %-8s\n", "asked k/s", "sent k/s", "exact", "echoed",
+                "tail ms");
     double fastestKept = 0;
     bool allKept = true;
     for (const int rate : {10, 15, 20, 25, 30, 40, 50, 60, 80, 100}) {

@@ -55,7 +55,8 @@ TEST_P(TypedLine, ArrivesExactlyAndIsHeardFromTheFirstKeyToTheLast) {
         session.fail("the instructions question did not end");
 
     const std::string text = kPangram;
-    const auto started = session.display.typeAt(dialog, text.substr(0, text.size() - 1), typing.perKey);
+    const auto started =
+        session.display.typeAt(dialog, text.substr(0, text.size() - 1), typing.perKey);
     // The last key on its own, to know when it went out; xdotool has
     // already waited about a key's time after the key before.
     const auto lastKey = Clock::now();
@@ -66,7 +67,8 @@ TEST_P(TypedLine, ArrivesExactlyAndIsHeardFromTheFirstKeyToTheLast) {
     const auto first = session.recorder.firstSoundAfter(started, kHeardWithin + 2s);
     if (!first || *first - started > kHeardWithin)
         session.fail("the first key was not heard within " + ms(kHeardWithin));
-    const auto last = session.recorder.firstSoundAfter(lastKey + kLastEchoStillSounds, kHeardWithin);
+    const auto last =
+        session.recorder.firstSoundAfter(lastKey + kLastEchoStillSounds, kHeardWithin);
     if (!last || *last - lastKey > kHeardWithin)
         session.fail("nothing sounded " + ms(kLastEchoStillSounds) +
                      " after the last key: its echo is missing");

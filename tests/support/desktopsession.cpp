@@ -285,14 +285,15 @@ void PrivateDisplay::chords(XWindow window, const std::vector<std::vector<std::s
 }
 
 std::string PrivateDisplay::clipboard() const {
-    const ToolResult result = runTool({"xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING"},
-                                      {{"DISPLAY", display_}}, kToolTimeout);
+    const ToolResult result =
+        runTool({"xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING"},
+                {{"DISPLAY", display_}}, kToolTimeout);
     return result.status == 0 ? result.out : std::string();
 }
 
 void PrivateDisplay::setLayout(const std::string& layout) const {
-    const ToolResult result = runTool({"setxkbmap", "-display", display_, layout},
-                                      {{"DISPLAY", display_}}, kToolTimeout);
+    const ToolResult result =
+        runTool({"setxkbmap", "-display", display_, layout}, {{"DISPLAY", display_}}, kToolTimeout);
     if (result.status != 0) fail("setxkbmap " + layout + " failed: " + result.out);
 }
 
