@@ -7,6 +7,7 @@
 // its usual rate, as a new user hears it.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "support/desktopsession.h"
@@ -37,6 +38,11 @@ struct Typing {
     std::chrono::milliseconds perKey;
     const char* layout;
 };
+
+// For the test's name in the list (and so in CTest): the pace and the layout.
+void PrintTo(const Typing& typing, std::ostream* out) {
+    *out << typing.perKey.count() << " ms a key, layout " << typing.layout;
+}
 
 std::string caseName(const ::testing::TestParamInfo<Typing>& info) {
     return std::to_string(info.param.perKey.count()) + "msAKey_" + info.param.layout;
