@@ -23,7 +23,7 @@ PACKAGES=(
   libespeak-ng-dev espeak-ng-data
   libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng
   pulseaudio pulseaudio-utils
-  xvfb openbox xdotool x11-utils
+  xvfb openbox xdotool x11-utils x11-xkb-utils xclip libxtst-dev
   libgtest-dev libgmock-dev
   recode
   clang libclang-rt-dev

@@ -164,13 +164,14 @@ ToolResult PrivateDisplay::xdotool(const std::vector<std::string>& arguments) co
 
 std::vector<XWindow> PrivateDisplay::find(const std::string& titlePattern) const {
     const ToolResult found = xdotool({"search", "--onlyvisible", "--name", titlePattern});
+    // One window id a line. A window that vanishes during the search makes
+    // xdotool print an X error, whose lines hold numbers too (the request's
+    // opcode): only a line that is a number and nothing else is a window.
     std::vector<XWindow> windows;
-    for (const std::string& word : words(found.out)) {
-        try {
-            windows.push_back(std::stoul(word));
-        } catch (const std::exception&) {
-            // a warning of xdotool's, not a window
-        }
+    std::istringstream lines(found.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line.find_first_not_of("0123456789") != std::string::npos) continue;
+        windows.push_back(std::stoul(line));
     }
     return windows;
 }
@@ -246,6 +247,54 @@ void PrivateDisplay::type(XWindow window, const std::string& text) const {
     activate(window);
     const ToolResult result = xdotool({"type", "--delay", "60", text});
     if (result.status != 0) fail("xdotool type failed: " + result.out);
+}
+
+SteadyTime PrivateDisplay::typeAt(XWindow window, const std::string& text,
+                                  std::chrono::milliseconds perKey) const {
+    activate(window);
+    const auto started = Clock::now();
+    // xdotool's --delay d sends a character every d/2 (it waits d/2 in all,
+    // split between the press and the release): measured, 40 characters
+    // with --delay 150 take 3 s.
+    const auto delay = 2 * perKey;
+    // A long line at a slow pace takes longer than a tool is usually allowed.
+    const auto allowed = kToolTimeout + perKey * static_cast<long>(text.size());
+    const ToolResult result =
+        runTool({"xdotool", "type", "--delay", std::to_string(delay.count()), text},
+                {{"DISPLAY", display_}}, allowed);
+    if (result.status != 0) fail("xdotool type failed: " + result.out);
+    return started;
+}
+
+void PrivateDisplay::chords(XWindow window, const std::vector<std::vector<std::string>>& chords,
+                            std::chrono::milliseconds period) const {
+    activate(window);
+    char half[16];
+    std::snprintf(half, sizeof half, "%.3f", std::chrono::duration<double>(period).count() / 2);
+    std::vector<std::string> argv = {"xdotool"};
+    for (const auto& keys : chords) {
+        argv.push_back("keydown");
+        argv.insert(argv.end(), keys.begin(), keys.end());
+        argv.insert(argv.end(), {"sleep", half, "keyup"});
+        argv.insert(argv.end(), keys.rbegin(), keys.rend());
+        argv.insert(argv.end(), {"sleep", half});
+    }
+    const auto allowed = kToolTimeout + period * static_cast<long>(chords.size());
+    const ToolResult result = runTool(argv, {{"DISPLAY", display_}}, allowed);
+    if (result.status != 0) fail("xdotool chords failed: " + result.out);
+}
+
+std::string PrivateDisplay::clipboard() const {
+    const ToolResult result =
+        runTool({"xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING"},
+                {{"DISPLAY", display_}}, kToolTimeout);
+    return result.status == 0 ? result.out : std::string();
+}
+
+void PrivateDisplay::setLayout(const std::string& layout) const {
+    const ToolResult result =
+        runTool({"setxkbmap", "-display", display_, layout}, {{"DISPLAY", display_}}, kToolTimeout);
+    if (result.status != 0) fail("setxkbmap " + layout + " failed: " + result.out);
 }
 
 // --- The session ----------------------------------------------------------------
@@ -348,6 +397,52 @@ SteadyTime DesktopSession::answer(const std::string& text, std::chrono::millisec
     if (!display.waitUntilGone(kInputTitle, 5s))
         fail("the input dialog stayed open after \"" + text + "\" and Enter");
     return sent;
+}
+
+SteadyTime DesktopSession::answerAt(const std::string& text, std::chrono::milliseconds perKey,
+                                    std::chrono::milliseconds timeout) {
+    const XWindow dialog = waitForInputDialog(timeout, "waiting to answer \"" + text + "\"");
+    if (!text.empty()) display.typeAt(dialog, text, perKey);
+    note("typed \"" + text + "\"");
+    const auto sent = press(dialog, "Return");
+    if (!display.waitUntilGone(kInputTitle, 5s))
+        fail("the input dialog stayed open after \"" + text + "\" and Enter");
+    return sent;
+}
+
+namespace {
+
+// Ctrl+A, Ctrl+C in the window; the clipboard once its owner has taken the
+// copy (the keys and the request for the clipboard travel separately, so
+// the copy may come a moment later).
+std::string copyAll(DesktopSession& session, XWindow window) {
+    const std::string before = session.display.clipboard();
+    session.press(window, "ctrl+a ctrl+c");
+    const auto deadline = Clock::now() + 3s;
+    for (;;) {
+        std::string copied = session.display.clipboard();
+        if ((!copied.empty() && copied != before) || Clock::now() > deadline) return copied;
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
+}  // namespace
+
+std::string DesktopSession::inputLine(XWindow dialog) {
+    std::string line = copyAll(*this, dialog);
+    note("the input line reads \"" + line + "\"");
+    return line;
+}
+
+std::string DesktopSession::screenText(XWindow from) {
+    press(from, "Up");
+    const auto screen = display.waitFor(kScreenTitle, 5s);
+    if (!screen) fail("Up did not open the virtual screen");
+    std::string text = copyAll(*this, *screen);
+    press(*screen, "Escape");
+    if (!display.waitUntilGone(kScreenTitle, 5s)) fail("Escape did not close the virtual screen");
+    note("the screen copied (" + std::to_string(text.size()) + " bytes)");
+    return text;
 }
 
 std::vector<SoundSegment> DesktopSession::segments(SteadyTime from, SteadyTime to,

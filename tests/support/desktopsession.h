@@ -67,9 +67,23 @@ class PrivateDisplay {
     // Holds the keys down in order, then releases them in reverse order
     // (a Braille chord). Returns the moment the presses were sent.
     SteadyTime chord(XWindow window, const std::vector<std::string>& keys) const;
+    // Chords one after another, one every `period`: each held down for half
+    // of it, released, then half of it up. One xdotool run keeps the pace.
+    void chords(XWindow window, const std::vector<std::vector<std::string>>& chords,
+                std::chrono::milliseconds period) const;
     // Types text (letters, Czech ones too) with a reliable delay.
     void type(XWindow window, const std::string& text) const;
+    // Types text at a typist's pace, a key every `perKey` (xdotool type).
+    // Returns the moment xdotool was started, a little before the first key
+    // went out.
+    SteadyTime typeAt(XWindow window, const std::string& text,
+                      std::chrono::milliseconds perKey) const;
     void activate(XWindow window) const;
+    // The text the X clipboard's owner gives as UTF-8; empty when nobody
+    // holds the clipboard.
+    std::string clipboard() const;
+    // The keyboard layout of the display (setxkbmap), e.g. "cz".
+    void setLayout(const std::string& layout) const;
 
   private:
     void startWindowManager();
@@ -109,6 +123,7 @@ class DesktopSession {
     // The window titles of the program (regular expressions for xdotool).
     static constexpr const char* kMainTitle = "^ulvora - ";
     static constexpr const char* kInputTitle = "^Vlož data$";
+    static constexpr const char* kScreenTitle = "^Obrazovka$";
 
     PrivateFolder folder{"ulvora-e2e"};
     PrivatePulseAudio pulse;
@@ -138,6 +153,18 @@ class DesktopSession {
     // moment Enter was sent.
     SteadyTime answer(const std::string& text,
                       std::chrono::milliseconds timeout = std::chrono::seconds(60));
+    // The same at a typist's pace: a key every `perKey`.
+    SteadyTime answerAt(const std::string& text, std::chrono::milliseconds perKey,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+    // What the user reads back, copied to the X clipboard with Ctrl+A,
+    // Ctrl+C as a user of a screen reader would copy it:
+    // the line in the open input dialog (left selected);
+    std::string inputLine(XWindow dialog);
+    // the text screen, from the virtual screen that Up opens from `from`
+    // (the input dialog, or the main window once a run was started) and
+    // that Escape closes again.
+    std::string screenText(XWindow from);
 
     SteadyTime press(XWindow window, const std::string& keys) {
         const auto sent = display.press(window, keys);
