@@ -8,16 +8,16 @@
 #include "app/mainwindow.h"
 #include "app/settings.h"
 #include "input/inputdialog.h"
-#include "l10n/aboutbox.h"
+#include "dialogs/aboutbox.h"
 #include "l10n/cp1250.h"
-#include "l10n/environmentdialog.h"
-#include "l10n/soundsdialog.h"
+#include "dialogs/environmentdialog.h"
+#include "dialogs/soundsdialog.h"
 #include "l10n/strings.h"
-#include "platform/announcer.h"
+#include "dialogs/announcer.h"
 #include "platform/qthost.h"
 #include "platform/terminationsignals.h"
 #include "review/virtualscreen.h"
-#include "speech/voicedialog.h"
+#include "dialogs/voicedialog.h"
 
 int main(int argc, char** argv) {
     using namespace ulvora;

@@ -9,12 +9,12 @@
 #include <QMenuBar>
 
 #include "desktop/desktop.h"
-#include "l10n/aboutbox.h"
-#include "l10n/environmentdialog.h"
-#include "l10n/soundsdialog.h"
+#include "dialogs/aboutbox.h"
+#include "dialogs/environmentdialog.h"
+#include "dialogs/soundsdialog.h"
 #include "platform/accessiblenames.h"
 #include "review/virtualscreen.h"
-#include "speech/voicedialog.h"
+#include "dialogs/voicedialog.h"
 
 namespace ulvora::testing {
 namespace {

@@ -7,9 +7,9 @@
 
 #include "desktop/desktop.h"
 #include "desktop/heard.h"
-#include "l10n/aboutbox.h"
-#include "l10n/environmentdialog.h"
-#include "l10n/soundsdialog.h"
+#include "dialogs/aboutbox.h"
+#include "dialogs/environmentdialog.h"
+#include "dialogs/soundsdialog.h"
 
 namespace ulvora::testing {
 namespace {

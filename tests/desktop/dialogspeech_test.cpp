@@ -19,11 +19,11 @@
 #include "desktop/desktop.h"
 #include "desktop/heard.h"
 #include "desktop/keys.h"
-#include "l10n/aboutbox.h"
-#include "l10n/environmentdialog.h"
+#include "dialogs/aboutbox.h"
+#include "dialogs/environmentdialog.h"
 #include "l10n/owntexts.h"
-#include "l10n/soundsdialog.h"
-#include "platform/announcer.h"
+#include "dialogs/soundsdialog.h"
+#include "dialogs/announcer.h"
 
 namespace ulvora::testing {
 namespace {

@@ -1,7 +1,7 @@
 // The voice dialog on the real widgets, with the real speech layer over a
 // fake voice engine: what it says and in which order, the tags its sliders
 // send, what OK and Close keep, and the saved voice that is not installed.
-#include "speech/voicedialog.h"
+#include "dialogs/voicedialog.h"
 
 #include <QLabel>
 #include <QListWidget>

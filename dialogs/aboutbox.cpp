@@ -1,4 +1,4 @@
-#include "l10n/aboutbox.h"
+#include "dialogs/aboutbox.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "l10n/environmentdialog.h"
+#include "dialogs/environmentdialog.h"
 
 #include <utility>
 

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 #include <functional>
 
-#include "platform/announcer.h"
+#include "dialogs/announcer.h"
 #include "runtime/machine.h"
 
 namespace ulvora {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/announcer.h"
+#include "dialogs/announcer.h"
 #include "runtime/machine.h"
 
 namespace ulvora {

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/announcer.h"
+#include "dialogs/announcer.h"
 #include "runtime/machine.h"
 
 namespace ulvora {

@@ -1,4 +1,4 @@
-#include "speech/voicedialog.h"
+#include "dialogs/voicedialog.h"
 
 #include <QByteArray>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "l10n/soundsdialog.h"
+#include "dialogs/soundsdialog.h"
 
 #include "platform/accessiblenames.h"
 #include "platform/qttext.h"

@@ -1,4 +1,4 @@
-#include "platform/announcer.h"
+#include "dialogs/announcer.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
