@@ -17,14 +17,14 @@
 
 #include "app/settings.h"
 #include "app/settingsfile.h"
+#include "dialogs/aboutbox.h"
+#include "dialogs/environmentdialog.h"
+#include "dialogs/soundsdialog.h"
 #include "input/brailletable.h"
 #include "input/keymap.h"
 #include "input/qtkeys.h"
-#include "dialogs/aboutbox.h"
 #include "l10n/cp1250.h"
-#include "dialogs/environmentdialog.h"
 #include "l10n/owntexts.h"
-#include "dialogs/soundsdialog.h"
 #include "platform/accessiblenames.h"
 #include "platform/banksounddevice.h"
 #include "platform/espeakengine.h"
@@ -204,6 +204,9 @@ void TForm1::FormCreate() {
         const QString caption = qtext(machine.getstring(row.caption));
         (this->*row.item).setText(row.ellipsis ? caption + "..." : caption);
     }
+
+    // The screen's own name for a screen reader, not the window's title.
+    printmemo.setAccessibleName(qtext(machine.getstring(26)));
 
     // An empty screen of 24 lines; the cursor is at its home.
     machine.printmemo.assign(kScreenRows, std::string());

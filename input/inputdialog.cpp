@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <algorithm>
 #include <exception>
 
 #include "input/qtkeys.h"
@@ -32,6 +33,10 @@ TForm2::TForm2(Machine& machine, Keyboard& keyboard, QWidget* parent)
 
     buttons_.addWidget(&Enterbitbtn);
     buttons_.addWidget(&exitprogrambtn);
+    questionlabel.setObjectName("questionlabel");
+    questionlabel.setTextFormat(Qt::PlainText);
+    questionlabel.setWordWrap(true);
+    layout_.addWidget(&questionlabel);
     layout_.addWidget(&inputedit);
     layout_.addLayout(&buttons_);
     setLayout(&layout_);
@@ -65,7 +70,21 @@ void TForm2::FormCreate() {
     keyboard_.savedprefix.clear();
 }
 
+std::string TForm2::question() const {
+    const std::vector<std::string>& screen = machine_.printmemo;
+    for (int row = std::min<int>(machine_.cursor.row(), static_cast<int>(screen.size()) - 1);
+         row >= 0; --row) {
+        std::string text = screen[static_cast<std::size_t>(row)];
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        if (!text.empty()) return text;
+    }
+    return {};
+}
+
 bool TForm2::ask(std::string& text) {
+    const QString asked = qtext(question());
+    questionlabel.setText(asked);
+    inputedit.setAccessibleDescription(asked);
     inputedit.clear();
     inputedit.setFocus();
     const bool confirmed = exec() == QDialog::Accepted;

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -33,6 +34,11 @@ class TForm2 : public QDialog {
   public:
     TForm2(Machine& machine, Keyboard& keyboard, QWidget* parent = nullptr);
     ~TForm2() override;
+
+    // The question the program asked: the screen line it printed before
+    // asking, shown above the line and given to it as its description, so
+    // that a screen reader reads the question with the line.
+    QLabel questionlabel;
 
     // Components, in tab order. There is no cancel button: Escape does not
     // close the dialog, only OK, the exit button and the close box do.
@@ -87,6 +93,9 @@ class TForm2 : public QDialog {
     void endsaving();  // saves ram.dat and ends the process
 
     std::string line() const;
+    // The line of the screen the program asked on (or the last one above
+    // it with text), without its trailing blanks.
+    std::string question() const;
     std::size_t caret() const;
     void speakline();
 

@@ -12,9 +12,9 @@
 #include "dialogs/aboutbox.h"
 #include "dialogs/environmentdialog.h"
 #include "dialogs/soundsdialog.h"
+#include "dialogs/voicedialog.h"
 #include "platform/accessiblenames.h"
 #include "review/virtualscreen.h"
-#include "dialogs/voicedialog.h"
 
 namespace ulvora::testing {
 namespace {
@@ -146,7 +146,7 @@ TEST(AccessibleNames, AreTheCaptionsOrTheLeadingLabelsWithoutTheAcceleratorMark)
     EXPECT_EQ(name(all.aboutbox->ProgramIcon), "Ulvora Basic Interpreter");
     EXPECT_EQ(name(all.desktop.form2->inputedit), "Enter data");
     EXPECT_EQ(name(all.desktop.form2->exitprogrambtn), "Exit program");
-    EXPECT_EQ(name(all.desktop.form1->printmemo), "game - Ulvora Basic Interpreter");
+    EXPECT_EQ(name(all.desktop.form1->printmemo), "Screen") << "its own name, not the window's";
 }
 
 TEST(AccessibleNames, TheAcceleratorMark) {

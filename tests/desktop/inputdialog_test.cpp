@@ -1,5 +1,6 @@
 // The input dialog on the real widgets: its controls, OK, the close box,
 // Escape, and the exit button that ends the whole program.
+#include <QAccessible>
 #include <QPushButton>
 #include <QTest>
 
@@ -125,6 +126,45 @@ TEST(InputDialog, TheCloseBoxGivesAResultOtherThanOk) {
     });
     EXPECT_FALSE(confirmed);
     EXPECT_EQ(line, "untouched");
+}
+
+TEST(InputDialog, ShowsTheQuestionAndGivesItToTheLineForAScreenReader) {
+    // The question is what the program printed before it asked: on the
+    // cursor's row, or the last row above it with text.
+    struct Case {
+        const char* name;
+        std::function<void(Machine&)> print;
+        const char* question;  // UTF-8
+    } cases[] = {
+        {"OnTheCursorsRow", [](Machine& m) { m.print(fromUtf8("Co chceš dělat? "), 1); },
+         "Co chceš dělat?"},
+        {"OnTheRowAbove", [](Machine& m) { m.print(fromUtf8("Chceš instrukce?"), 0); },
+         "Chceš instrukce?"},
+        {"NothingPrinted", [](Machine&) {}, ""},
+    };
+    for (const Case& c : cases) {
+        std::string answer;
+        DesktopSetup setup;
+        setup.program = [&c, &answer](Machine& m) {
+            c.print(m);
+            m.inputstr(answer, 0);
+        };
+        Desktop d(std::move(setup));
+        std::string shown;
+        std::string described;
+        d.steps.when([&] { return d.form2->isVisible(); },
+                     [&] {
+                         shown = d.form2->questionlabel.text().toStdString();
+                         QAccessibleInterface* line =
+                             QAccessible::queryAccessibleInterface(&d.form2->inputedit);
+                         if (line != nullptr)
+                             described = line->text(QAccessible::Description).toStdString();
+                         QTest::keyClick(&d.form2->inputedit, Qt::Key_Return);
+                     });
+        d.form1->Startsubmenu.trigger();
+        EXPECT_EQ(shown, c.question) << c.name;
+        EXPECT_EQ(described, c.question) << c.name;
+    }
 }
 
 TEST(InputDialog, TheProgramsInputTakesTheConfirmedLine) {
