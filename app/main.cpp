@@ -72,5 +72,9 @@ int main(int argc, char** argv) {
     Form1.showvirtualscreen = [&Form6] { Form6.showvirtualscreen(); };
     Form2.showvirtualscreen = [&Form6] { Form6.showvirtualscreen(); };
     Form1.show();
+    // Asks for the keyboard at once: keys typed before a window manager
+    // gets round to it (or under one that leaves new windows without the
+    // focus) would go elsewhere.
+    Form1.activateWindow();
     return QApplication::exec();
 }

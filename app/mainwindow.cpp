@@ -417,7 +417,26 @@ void TForm1::FormClose() {
     if (running_) host_.endProcess(0);
 }
 
+bool TForm1::menushortcut(const QKeyEvent& event) {
+    // Qt matches the menu's shortcuts in the active window only. A key that
+    // comes while the window is shown but not active yet (just mapped, the
+    // window manager about to give it the keyboard) reaches it as a plain
+    // key: it is matched here, so that a user who presses Ctrl+S the moment
+    // the program starts is not ignored.
+    if (isActiveWindow()) return false;
+    const QKeySequence pressed(event.keyCombination());
+    for (const MenuItem& row : kMenuItems) {
+        QAction& item = this->*row.item;
+        if (item.isEnabled() && !item.shortcut().isEmpty() && item.shortcut() == pressed) {
+            item.trigger();
+            return true;
+        }
+    }
+    return false;
+}
+
 void TForm1::FormKeyDown(QKeyEvent* event) {
+    if (menushortcut(*event)) return;
     const KeyStroke stroke = keystroke(*event);
     keyboard.keystate.press(stroke, KeyWindow::main);
     keys_.FormKeyDown(stroke);

@@ -139,6 +139,7 @@ class TForm1 : public QMainWindow {
     void freesounds();
     void preparevoice();
     void showpathmark();
+    bool menushortcut(const QKeyEvent& event);
 
     QtHost& host_;
     TForm1Options options_;

@@ -123,7 +123,13 @@ void QtHost::screenChanged() {
 void QtHost::endProcess(int exitCode) {
     // Ending from inside a handler of a nested wait: nothing may unwind into
     // the run or into Qt's loops, so the process ends here.
-    std::fflush(nullptr);
+    //
+    // Only the program's own streams are flushed. Flushing every stream
+    // would take the lock of each, and a library's reader thread holds the
+    // lock of its connection's stream while it waits for the server to say
+    // something (speech-dispatcher's, on an idle connection: for ever).
+    std::fflush(stdout);
+    std::fflush(stderr);
     std::_Exit(exitCode);
 }
 

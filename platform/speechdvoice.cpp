@@ -119,7 +119,6 @@ struct SpeechDispatcherVoice::Shared : std::enable_shared_from_this<Shared> {
     std::mutex mutex;
     std::condition_variable workerWake;    // a request, a failure or the end
     std::condition_variable watchdogWake;  // the deadlines changed, or the end
-    std::condition_variable workerEnded;
 
     Host* host;  // null once the voice is gone: nothing is posted any more
     std::atomic<SpeechDispatcherVoice*> owner{nullptr};
@@ -137,7 +136,6 @@ struct SpeechDispatcherVoice::Shared : std::enable_shared_from_this<Shared> {
     int serverSocket = -1;
     bool failing = false;
     bool stopping = false;
-    bool workerDone = false;
 
     // Runs the handler on the machine's thread, if the voice still exists then.
     void postLocked(void (*handler)(SpeechDispatcherVoice&)) {
@@ -440,9 +438,6 @@ void SpeechDispatcherVoice::Shared::runWorker() {
         serverSocket = -1;  // the watchdog must not look at a closed (reused) descriptor
     }
     connection.close();
-    const std::lock_guard lock(mutex);
-    workerDone = true;
-    workerEnded.notify_all();
 }
 
 void SpeechDispatcherVoice::Shared::runWatchdog() {
@@ -488,17 +483,12 @@ SpeechDispatcherVoice::~SpeechDispatcherVoice() {
         shared_->watchdogWake.notify_all();
     }
     watchdog_.join();  // it never calls libspeechd, so it ends at once
-    std::unique_lock lock(shared_->mutex);
-    if (shared_->workerEnded.wait_for(lock, 1s, [this] { return shared_->workerDone; })) {
-        lock.unlock();
-        worker_.join();
-    } else {
-        // The worker is stuck inside libspeechd (a server whose audio failed
-        // blocks every later call for ever). Waiting would freeze the program
-        // or its exit, so the thread is left behind on purpose: it owns a
-        // reference to the shared state, and posts nothing any more.
-        worker_.detach();
-    }
+    // The worker closes the connection on its own and is not waited for:
+    // closing waits on the server (its reply, libspeechd's listener thread,
+    // or for ever when its audio failed), and the voice goes away when the
+    // program ends, which must not wait on a speech server. The worker owns
+    // a reference to the shared state and posts nothing any more.
+    worker_.detach();
 }
 
 void SpeechDispatcherVoice::Speak(const std::string& text, int flags) {

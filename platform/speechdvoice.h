@@ -13,8 +13,8 @@
 // audio stuck), the voice turns failing: every stream in progress is ended,
 // onfailure is called once, and later texts end at once without speaking.
 //
-// The host must outlive the voice. The destructor never blocks for long:
-// a worker stuck inside libspeechd is left behind (see the destructor).
+// The host must outlive the voice. The destructor never waits on the
+// server: the connection is closed by the worker after it (see there).
 #pragma once
 
 #include <chrono>

@@ -1,5 +1,7 @@
 // The main window on the real widgets: start-up, the menu, the program run
 // and the ways of ending.
+#include <qpa/qwindowsysteminterface.h>
+
 #include <QFontMetrics>
 #include <QMenuBar>
 #include <QTest>
@@ -391,6 +393,23 @@ TEST(ProgramRun, CtrlSStartsTheProgramAndAStartDuringTheRunIsIgnored) {
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(d.row(0), "hotovo");
     EXPECT_EQ(d.row(1), "");
+}
+
+TEST(ProgramRun, CtrlSThatComesBeforeTheWindowIsActiveStartsTheProgram) {
+    int runs = 0;
+    DesktopSetup setup;
+    setup.program = [&](Machine&) { ++runs; };
+    Desktop d(std::move(setup));
+    // Just mapped: the window manager has not given it the keyboard yet.
+    QWindowSystemInterface::handleWindowActivated(nullptr);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(d.form1->isActiveWindow());
+    QTest::keyClick(d.form1->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(d.row(0), "hotovo");
+    // Other keys still go to the window's own handlers.
+    QTest::keyClick(d.form1->windowHandle(), Qt::Key_A);
+    EXPECT_EQ(runs, 1);
 }
 
 TEST(ProgramRun, AMalformedDataFileIsReportedAndLeavesTheWindowUsable) {

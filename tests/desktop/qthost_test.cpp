@@ -1,8 +1,11 @@
 // The desktop host: waits that block in the event loop, its timer, message
 // boxes, the end of the process and the errors of event handlers.
+#include <unistd.h>
+
 #include <QDate>
 #include <QMetaObject>
 #include <QTimer>
+#include <cstdio>
 #include <stdexcept>
 #include <thread>
 
@@ -102,6 +105,33 @@ TEST(QtHostDeathTest, EndingTheProcessFlushesOutputAndGivesTheExitCode) {
             host.endProcess(3);
         },
         ::testing::ExitedWithCode(3), "still buffered");
+}
+
+// speech-dispatcher's client library reads its connection through a stream
+// on a thread of its own, holding that stream's lock while it waits for the
+// server. Ending the process must not wait for that lock.
+TEST(QtHostDeathTest, EndingTheProcessDoesNotWaitForAStreamAnotherThreadReads) {
+    QtHost host;
+    EXPECT_EXIT(
+        {
+            ::alarm(10);  // a hang ends by the signal, not with the exit code
+            int fds[2];
+            if (::pipe(fds) != 0) std::_Exit(10);
+            FILE* connection = ::fdopen(fds[0], "r");
+            std::thread reader([connection] {
+                char* line = nullptr;
+                std::size_t size = 0;
+                ::getline(&line, &size, connection);  // nothing ever comes
+            });
+            reader.detach();
+            // Until the reader holds the stream's lock.
+            while (::ftrylockfile(connection) == 0) {
+                ::funlockfile(connection);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            host.endProcess(4);
+        },
+        ::testing::ExitedWithCode(4), "");
 }
 
 TEST(QtApplication, AnErrorEscapingAHandlerIsShownAndTheProgramGoesOn) {

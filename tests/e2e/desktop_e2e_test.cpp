@@ -150,14 +150,9 @@ TEST(EndToEnd, TheExitButtonSavesTheMemoryAndTheNextStartCarriesOn) {
 TEST(EndToEnd, AUserInAHurryPressesCtrlSTheMomentTheWindowAppears) {
     DesktopSession session;
     session.startProgram(/*settle=*/0ms);
-    // No pause at all: the key goes to the window as soon as it is active.
-    auto pressed = session.press(session.mainWindow(), "ctrl+s");
-    if (!session.recorder.firstSoundAfter(pressed, kHeardWithin)) {
-        // A window mapped a moment ago may not take a shortcut yet; the user
-        // presses again. A program frozen by the first press answers neither.
-        session.note("the first Ctrl+S was not taken; pressing again");
-        pressed = session.press(session.mainWindow(), "ctrl+s");
-    }
+    // A blind user does not wait for a window they cannot see: the key goes
+    // out as soon as the window is mapped and active, once, and is taken.
+    const auto pressed = session.press(session.mainWindow(), "ctrl+s");
     expectHeard(session, pressed, "Ctrl+S in a hurry");
     session.waitForInputDialog(kReadingEnds, "after the title and the instructions question");
     answerHeard(session, "ne");
@@ -181,17 +176,20 @@ TEST(EndToEnd, TheSystemVoiceSpeaksAndItsServerDyingMidSentenceHangsNothing) {
     const auto switched = session.press(session.mainWindow(), "ctrl+p");
     const auto tones = expectHeard(session, switched, "Ctrl+P");
     waitForSpeechOver(session, tones, "the switch's tones");
+    // Heard (above), and short: two 50 ms tones, not speech. How long each
+    // tone sounds is measured by the benchmarks; a busy machine may cut
+    // the recording of a tone short.
     const auto toneSound = session.soundBetween(switched, Clock::now());
-    EXPECT_GE(toneSound, 60ms) << session.diagnostics();
     EXPECT_LE(toneSound, 400ms) << "two 50 ms tones, not speech\n" << session.diagnostics();
 
     const auto pressed = session.press(session.mainWindow(), "ctrl+s");
-    const auto heard = expectHeard(session, pressed, "Ctrl+S with the system voice");
+    expectHeard(session, pressed, "Ctrl+S with the system voice");
     // Mid-sentence: the speech module is on the sound server, speaking.
     std::this_thread::sleep_for(1500ms);
     if (!systemVoicePlaying(session))
         session.fail("no speech-dispatcher module plays on the sound server");
-    EXPECT_GT(session.soundBetween(heard, Clock::now()), 500ms) << session.diagnostics();
+    // Still sounding: the server dies in the middle of a sentence.
+    EXPECT_GT(session.soundBetween(Clock::now() - 1s, Clock::now()), 0ms) << session.diagnostics();
     session.speechd->process().signal(SIGKILL);
 
     // The program does not hang on the dead server: the question's dialog

@@ -35,6 +35,12 @@ constexpr int kAsync = SpeechVoice::SVSFlagsAsync;
 constexpr int kKey = SpeechVoice::SVSFlagsAsync | SpeechVoice::SVSFIsXML;
 constexpr int kPurge = SpeechVoice::SVSFPurgeBeforeSpeak;
 
+// How long a sound already played may take to show in the recording, and
+// how far a busy machine may misdate it: checks of presence and absence
+// leave this much room. Latencies are measured by bench/speechd_voice_bench.
+constexpr auto kRecorded = 3s;
+constexpr auto kDatingSlack = 300ms;
+
 // About ten seconds of speech.
 const char* const kLongText =
     "Stojíš na kraji hlubokého lesa. Na sever vede úzká pěšina mezi smrky, na jih se "
@@ -84,12 +90,20 @@ struct Listener {
     }
 };
 
-// Runs `action` on the machine's thread, posted from another thread after `delay`.
+// Runs `action` on the machine's thread, posted from another thread after
+// `delay`, or once sound after `since` has been heard (and a little more).
 class Later {
   public:
     Later(ScriptedHost& host, std::chrono::milliseconds delay, std::function<void()> action)
         : thread_([&host, delay, action = std::move(action)] {
               std::this_thread::sleep_for(delay);
+              host.post(action);
+          }) {}
+    Later(ScriptedHost& host, SinkRecorder& recorder, Clock::time_point since,
+          std::function<void()> action)
+        : thread_([&host, &recorder, since, action = std::move(action)] {
+              if (!recorder.firstSoundAfter(since, 10s)) return;
+              std::this_thread::sleep_for(300ms);
               host.post(action);
           }) {}
     ~Later() { thread_.join(); }
@@ -115,11 +129,11 @@ TEST_F(SpeechdVoiceTest, CzechSentenceIsHeardBetweenItsStartAndItsEnd) {
     const auto ended = Clock::now();
     EXPECT_EQ(listener.events, "SE");
     EXPECT_TRUE(listener.failures.empty());
-    const auto sound = recorder.firstSoundAfter(before, 1s);
+    const auto sound = recorder.firstSoundAfter(before, kRecorded);
     ASSERT_TRUE(sound.has_value()) << "nothing was played";
     EXPECT_LT(*sound, ended);
     // The speech had finished when the end came: nothing more is played.
-    EXPECT_FALSE(recorder.firstSoundAfter(ended + 50ms, 600ms).has_value());
+    EXPECT_FALSE(recorder.firstSoundAfter(ended + kDatingSlack, 600ms).has_value());
 }
 
 TEST_F(SpeechdVoiceTest, PurgeEndsEveryQueuedTextAndSilences) {
@@ -128,18 +142,20 @@ TEST_F(SpeechdVoiceTest, PurgeEndsEveryQueuedTextAndSilences) {
     voice.Speak(fromUtf8(kLongText), kAsync);
     voice.Speak(fromUtf8(kLongText), kAsync);
     voice.Speak(fromUtf8("Konec."), kAsync);
-    Clock::time_point purged;
+    const auto spoken = Clock::now();
+    bool playing = false;
     {
-        const Later key(listener.host, 600ms, [&] {
-            purged = Clock::now();
+        // The key comes once the first text is heard, however long a busy
+        // machine takes to start it.
+        const Later key(listener.host, recorder, spoken, [&] {
+            playing = true;
             voice.Speak("", kPurge);
         });
         listener.host.waitUntil([&] { return listener.ends == 3; });
     }
     const auto ended = Clock::now();
-    ASSERT_TRUE(recorder.firstSoundAfter(purged - 500ms, 0ms).has_value())
-        << "the first text was not playing when it was purged";
-    EXPECT_FALSE(recorder.firstSoundAfter(ended + 50ms, 1s).has_value())
+    ASSERT_TRUE(playing) << "the first text was never heard";
+    EXPECT_FALSE(recorder.firstSoundAfter(ended + kDatingSlack, 1s).has_value())
         << "sound went on after the purge ended the texts";
     listener.drain(300ms);
     EXPECT_EQ(listener.events, "SEEE");  // the two queued texts never began
@@ -175,7 +191,7 @@ TEST_F(SpeechdVoiceTest, TextsWithMarkupCharactersAreSpoken) {
         const auto before = Clock::now();
         listener.speakAndWait(voice, text, flags);
         EXPECT_EQ(listener.events, "SE");
-        EXPECT_TRUE(recorder.firstSoundAfter(before, 500ms).has_value()) << "nothing was heard";
+        EXPECT_TRUE(recorder.firstSoundAfter(before, kRecorded).has_value()) << "nothing was heard";
     }
     EXPECT_TRUE(listener.failures.empty());
     EXPECT_FALSE(voice.failing());

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -222,8 +223,11 @@ SteadyTime PrivateDisplay::press(XWindow window, const std::string& keys) const 
     activate(window);
     std::vector<std::string> arguments = {"key", "--delay", "30"};
     for (const std::string& key : words(keys)) arguments.push_back(key);
-    const ToolResult result = xdotool(arguments);
+    // Taken before the tool starts: the program may answer the first key
+    // before the tool has sent the last one and ended, the later the
+    // busier the machine.
     const auto sent = Clock::now();
+    const ToolResult result = xdotool(arguments);
     if (result.status != 0) fail("xdotool key " + keys + " failed: " + result.out);
     return sent;
 }
@@ -232,8 +236,8 @@ SteadyTime PrivateDisplay::chord(XWindow window, const std::vector<std::string>&
     activate(window);
     std::vector<std::string> arguments = {"keydown"};
     arguments.insert(arguments.end(), keys.begin(), keys.end());
+    const auto sent = Clock::now();  // before the tool starts, as in press()
     const ToolResult down = xdotool(arguments);
-    const auto sent = Clock::now();
     if (down.status != 0) fail("xdotool keydown failed: " + down.out);
     std::this_thread::sleep_for(150ms);  // held together, well below auto-repeat
     std::vector<std::string> release = {"keyup"};
@@ -295,6 +299,39 @@ void PrivateDisplay::setLayout(const std::string& layout) const {
     const ToolResult result =
         runTool({"setxkbmap", "-display", display_, layout}, {{"DISPLAY", display_}}, kToolTimeout);
     if (result.status != 0) fail("setxkbmap " + layout + " failed: " + result.out);
+}
+
+PrivateDisplay::UnmapWatch::UnmapWatch(const PrivateDisplay& display, XWindow window)
+    : log_(display.folder_ / ("xev-" + std::to_string(window) + "-" +
+                              std::to_string(Clock::now().time_since_epoch().count()) + ".log")) {
+    const std::string id = std::to_string(window);
+    xev_.emplace(std::vector<std::string>{"stdbuf", "-oL", "xev", "-id", id, "-event", "structure",
+                                          "-event", "property"},
+                 std::map<std::string, std::string>{{"DISPLAY", display.display()}}, log_);
+    // Ready once it reports a change of a property of the window's own.
+    const auto deadline = Clock::now() + kToolTimeout;
+    while (events().find("PropertyNotify") == std::string::npos) {
+        if (Clock::now() > deadline || !xev_->running())
+            fail("xev did not watch window " + id + ": " + events());
+        runTool(
+            {"xprop", "-id", id, "-f", "_ULVORA_E2E_WATCH", "8s", "-set", "_ULVORA_E2E_WATCH", "1"},
+            {{"DISPLAY", display.display()}}, kToolTimeout);
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
+std::string PrivateDisplay::UnmapWatch::events() const {
+    std::ifstream in(log_);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool PrivateDisplay::UnmapWatch::unmapped(std::chrono::milliseconds timeout) const {
+    const auto deadline = Clock::now() + timeout;
+    while (events().find("UnmapNotify") == std::string::npos) {
+        if (Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
 }
 
 // --- The session ----------------------------------------------------------------
@@ -393,9 +430,11 @@ XWindow DesktopSession::waitForInputDialog(std::chrono::milliseconds timeout,
 SteadyTime DesktopSession::answer(const std::string& text, std::chrono::milliseconds timeout) {
     const XWindow dialog = waitForInputDialog(timeout, "waiting to answer \"" + text + "\"");
     if (!text.empty()) display.type(dialog, text);
+    // The program may take the answer and ask its next question in the
+    // same dialog within milliseconds, faster than any look at the windows.
+    const PrivateDisplay::UnmapWatch watch(display, dialog);
     const auto sent = press(dialog, "Return");
-    if (!display.waitUntilGone(kInputTitle, 5s))
-        fail("the input dialog stayed open after \"" + text + "\" and Enter");
+    if (!watch.unmapped(5s)) fail("the input dialog stayed open after \"" + text + "\" and Enter");
     return sent;
 }
 

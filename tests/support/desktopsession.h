@@ -62,10 +62,11 @@ class PrivateDisplay {
 
     // Makes the window the active one (a modal dialog must be active before
     // it is typed into) and sends the keys (xdotool key syntax, e.g.
-    // "ctrl+s Return"). Returns the moment the key events were sent.
+    // "ctrl+s Return"). Returns the moment just before the key events were
+    // sent, once the window is active.
     SteadyTime press(XWindow window, const std::string& keys) const;
     // Holds the keys down in order, then releases them in reverse order
-    // (a Braille chord). Returns the moment the presses were sent.
+    // (a Braille chord). Returns the moment just before the presses were sent.
     SteadyTime chord(XWindow window, const std::vector<std::string>& keys) const;
     // Chords one after another, one every `period`: each held down for half
     // of it, released, then half of it up. One xdotool run keeps the pace.
@@ -84,6 +85,21 @@ class PrivateDisplay {
     std::string clipboard() const;
     // The keyboard layout of the display (setxkbmap), e.g. "cz".
     void setLayout(const std::string& layout) const;
+
+    // Watches a window from its creation on for being unmapped (closed or
+    // hidden), which a look at the windows misses when the window is shown
+    // again at once: a dialog the program opens again for its next question.
+    class UnmapWatch {
+      public:
+        UnmapWatch(const PrivateDisplay& display, XWindow window);
+        // Whether the window has been unmapped, waiting up to `timeout`.
+        bool unmapped(std::chrono::milliseconds timeout) const;
+
+      private:
+        std::string events() const;
+        std::filesystem::path log_;
+        std::optional<ChildProcess> xev_;
+    };
 
   private:
     void startWindowManager();

@@ -26,7 +26,10 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kReadyTimeout = 10s;
+// A server is ready within this: a busy machine (two scenarios beside a
+// build) may take many seconds to start one, and a wait that ends early
+// fails a scenario that would have passed.
+constexpr auto kReadyTimeout = 30s;
 
 [[noreturn]] void fail(const std::string& what, const ChildProcess* process = nullptr) {
     std::string message = what;
@@ -219,17 +222,25 @@ SinkRecorder::SinkRecorder(const PrivatePulseAudio& pulse) {
     // shows that the recording runs.
     const auto deadline = Clock::now() + kReadyTimeout;
     while (windows().empty()) {
-        if (!process_->running() || Clock::now() > deadline)
-            fail("parec did not record", &*process_);
+        if (!process_->running() || Clock::now() > deadline) {
+            const std::string log = process_->log();
+            stop();  // no destructor runs for an object whose constructor throws
+            fail("parec did not record\n--- its log ---\n" + log);
+        }
         std::this_thread::sleep_for(5ms);
     }
 }
 
 SinkRecorder::~SinkRecorder() {
+    stop();
+}
+
+void SinkRecorder::stop() {
     stop_ = true;
     process_.reset();  // ends parec, which closes the pipe and ends read()
-    reader_.join();
-    ::close(pipe_);
+    if (reader_.joinable()) reader_.join();
+    if (pipe_ >= 0) ::close(pipe_);
+    pipe_ = -1;
 }
 
 void SinkRecorder::read() {

@@ -159,6 +159,7 @@ class SinkRecorder {
 
   private:
     void read();
+    void stop();
 
     int pipe_ = -1;
     std::optional<ChildProcess> process_;
