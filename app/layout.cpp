@@ -18,8 +18,9 @@ namespace fs = std::filesystem;
 
 constexpr const char* kFolderName = "ulvora";
 
-// An XDG base directory: the variable when it holds an absolute path (the
-// specification says to ignore a relative one), else its default under HOME.
+// An XDG base directory: the variable when it holds an absolute path (a
+// relative one is ignored, as XDG base directories must be absolute), else
+// its default under HOME.
 fs::path basedirectory(const Environment& environment, const std::string& variable,
                        const fs::path& underhome) {
     const auto value = environment(variable);

@@ -88,7 +88,7 @@ TEST(Layout, WithoutDataBesideItTheProgramIsInstalled) {
          "ulvora",
          "/home/u/.local/share/ulvora",
          "/home/u/.config/ulvora/ulvora.ini"},
-        {"relative: ignored, as the XDG specification says",
+        {"relative: ignored, base directories are absolute",
          {{"HOME", "/home/u"}, {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"}},
          "ulvora",
          "/home/u/.local/share/ulvora",

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "support/desktopsession.h"
+#include "support/scenariochecks.h"
 
 namespace ulvora::testing {
 namespace {
@@ -23,19 +24,6 @@ namespace fs = std::filesystem;
 
 // Quiet this long means the program has stopped speaking.
 constexpr auto kSpeechOver = 1500ms;
-
-std::string ms(std::chrono::nanoseconds d) {
-    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()) + " ms";
-}
-
-// The sound that an action causes begins within kHeardWithin; returns when.
-SteadyTime expectHeard(DesktopSession& session, SteadyTime action, const std::string& what) {
-    const auto heard = session.recorder.firstSoundAfter(action, kHeardWithin + 2s);
-    if (!heard || *heard - action > kHeardWithin)
-        session.fail("nothing was heard within " + ms(kHeardWithin) + " of " + what);
-    session.note("heard " + what + " after " + ms(*heard - action));
-    return *heard;
-}
 
 // Waits until the program has stopped sounding; returns when it fell quiet.
 SteadyTime waitForSpeechOver(DesktopSession& session, SteadyTime after, const std::string& what) {
@@ -50,22 +38,6 @@ void expectNoInputDialog(DesktopSession& session, std::chrono::milliseconds wait
                          const std::string& why) {
     if (session.display.waitFor(DesktopSession::kInputTitle, wait))
         session.fail("an input dialog opened although " + why);
-}
-
-std::vector<unsigned char> readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The adventure's record of its last start: day, month, the first two and
-// the last two digits of the year, at 44070.
-std::array<unsigned char, 4> todaysDateRecord() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    const int year = local.tm_year + 1900;
-    return {static_cast<unsigned char>(local.tm_mday), static_cast<unsigned char>(local.tm_mon + 1),
-            static_cast<unsigned char>(year / 100), static_cast<unsigned char>(year % 100)};
 }
 
 // Ctrl+S on the main window; the title and the instructions question are

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "support/desktopsession.h"
+#include "support/scenariochecks.h"
 
 namespace ulvora::testing {
 namespace {
@@ -20,18 +21,6 @@ namespace fs = std::filesystem;
 // Ending waits on nothing: well within this even on a loaded machine. (A
 // hang waits for ever; the stuck ending this guards against took > 30 s.)
 constexpr auto kEndsWithin = 10s;
-
-std::string ms(std::chrono::nanoseconds d) {
-    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()) + " ms";
-}
-
-SteadyTime expectHeard(DesktopSession& session, SteadyTime action, const std::string& what) {
-    const auto heard = session.recorder.firstSoundAfter(action, kHeardWithin + 2s);
-    if (!heard || *heard - action > kHeardWithin)
-        session.fail("nothing was heard within " + ms(kHeardWithin) + " of " + what);
-    session.note("heard " + what + " after " + ms(*heard - action));
-    return *heard;
-}
 
 void waitForQuiet(DesktopSession& session, SteadyTime after, const std::string& what) {
     if (!session.waitForQuiet(after, 600ms, kReadingEnds))

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "support/desktopsession.h"
+#include "support/scenariochecks.h"
 
 namespace ulvora::testing {
 namespace {
@@ -62,22 +63,6 @@ std::vector<std::string> walkthrough() {
         lines.push_back(line);
     }
     return lines;
-}
-
-std::vector<unsigned char> readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The adventure's record of its last start, at 44070: day, month, the first
-// and the last two digits of the year.
-std::array<unsigned char, 4> todaysDateRecord() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    const int year = local.tm_year + 1900;
-    return {static_cast<unsigned char>(local.tm_mday), static_cast<unsigned char>(local.tm_mon + 1),
-            static_cast<unsigned char>(year / 100), static_cast<unsigned char>(year % 100)};
 }
 
 // The object table at 44000: 14 records of row, column, state, name, kind.

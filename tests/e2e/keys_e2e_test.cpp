@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "support/desktopsession.h"
+#include "support/scenariochecks.h"
 
 namespace ulvora::testing {
 namespace {
@@ -21,18 +22,6 @@ namespace fs = std::filesystem;
 constexpr auto kEchoAtMost = 1500ms;
 // The window of the virtual screen.
 constexpr const char* kScreenTitle = "^Obrazovka$";
-
-std::string ms(std::chrono::nanoseconds d) {
-    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()) + " ms";
-}
-
-SteadyTime expectHeard(DesktopSession& session, SteadyTime action, const std::string& what) {
-    const auto heard = session.recorder.firstSoundAfter(action, kHeardWithin + 2s);
-    if (!heard || *heard - action > kHeardWithin)
-        session.fail("nothing was heard within " + ms(kHeardWithin) + " of " + what);
-    session.note("heard " + what + " after " + ms(*heard - action));
-    return *heard;
-}
 
 SteadyTime waitForQuiet(DesktopSession& session, SteadyTime after, const std::string& what,
                         std::chrono::milliseconds hold = 1500ms) {

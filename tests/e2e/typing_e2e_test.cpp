@@ -11,16 +11,13 @@
 #include <string>
 
 #include "support/desktopsession.h"
+#include "support/scenariochecks.h"
 
 namespace ulvora::testing {
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-std::string ms(std::chrono::nanoseconds d) {
-    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()) + " ms";
-}
 
 // Every Czech letter with a diacritic, a capital, spaces and a comma. It
 // ends in "!", whose echo ("vykřičník") is long enough to be told from the

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/desktopsession.h"
+#include "support/scenariochecks.h"
 
 namespace ulvora::testing {
 namespace {
@@ -37,16 +38,6 @@ unsigned modeOf(const fs::path& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) return 0;
     return status.st_mode & 07777;
-}
-
-// The adventure's record of its last start at 44070: day, month, century, year.
-std::array<unsigned char, 4> todaysDateRecord() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    const int year = local.tm_year + 1900;
-    return {static_cast<unsigned char>(local.tm_mday), static_cast<unsigned char>(local.tm_mon + 1),
-            static_cast<unsigned char>(year / 100), static_cast<unsigned char>(year % 100)};
 }
 
 class InstalledProgram : public ::testing::Test {

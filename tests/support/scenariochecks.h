@@ -1,0 +1,48 @@
+// Checks the end-to-end scenarios share: what was heard after an action,
+// and what the program left in its files.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/desktopsession.h"
+
+namespace ulvora::testing {
+
+inline std::string ms(std::chrono::nanoseconds d) {
+    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()) + " ms";
+}
+
+// The sound that an action causes begins within kHeardWithin; returns when.
+inline SteadyTime expectHeard(DesktopSession& session, SteadyTime action, const std::string& what) {
+    using namespace std::chrono_literals;
+    const auto heard = session.recorder.firstSoundAfter(action, kHeardWithin + 2s);
+    if (!heard || *heard - action > kHeardWithin)
+        session.fail("nothing was heard within " + ms(kHeardWithin) + " of " + what);
+    session.note("heard " + what + " after " + ms(*heard - action));
+    return *heard;
+}
+
+inline std::vector<unsigned char> readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The adventure's record of its last start, at 44070: day, month, the first
+// two and the last two digits of the year.
+inline std::array<unsigned char, 4> todaysDateRecord() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    const int year = local.tm_year + 1900;
+    return {static_cast<unsigned char>(local.tm_mday), static_cast<unsigned char>(local.tm_mon + 1),
+            static_cast<unsigned char>(year / 100), static_cast<unsigned char>(year % 100)};
+}
+
+}  // namespace ulvora::testing
