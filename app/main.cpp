@@ -71,6 +71,8 @@ int main(int argc, char** argv) {
     Form5.turnvoiceon = [&Form4] { return Form4.turnvoiceon(); };
     Form1.showvirtualscreen = [&Form6] { Form6.showvirtualscreen(); };
     Form2.showvirtualscreen = [&Form6] { Form6.showvirtualscreen(); };
+    Form1.followtext(Form2, Form6);
+    Form3.textlook = &Form1.textlook;
     Form1.show();
     // Asks for the keyboard at once: keys typed before a window manager
     // gets round to it (or under one that leaves new windows without the

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStringList>
 #include <QTextBlock>
@@ -21,6 +22,7 @@
 #include "dialogs/environmentdialog.h"
 #include "dialogs/soundsdialog.h"
 #include "input/brailletable.h"
+#include "input/inputdialog.h"
 #include "input/keymap.h"
 #include "input/qtkeys.h"
 #include "l10n/cp1250.h"
@@ -31,6 +33,7 @@
 #include "platform/qthost.h"
 #include "platform/speechdvoice.h"
 #include "program/ulvprog.h"
+#include "review/virtualscreen.h"
 
 namespace ulvora {
 namespace {
@@ -135,17 +138,11 @@ TForm1::TForm1(QtHost& host, TForm1Options options)
     setCentralWidget(&printmemo);
 
     buildmenu();
+    buildtextsizeitems();
     host_.onscreenchanged = [this] { showscreen(); };
     FormCreate();
-
-    // Room for the whole screen: 80 columns and 24 rows of the fixed font.
-    const QFontMetrics metrics(printmemo.font());
-    const int margins =
-        2 * (printmemo.frameWidth() + static_cast<int>(printmemo.document()->documentMargin()));
-    const int scrollbar = printmemo.verticalScrollBar()->sizeHint().width();
-    resize(
-        metrics.horizontalAdvance(QString(kScreenColumns, QChar('M'))) + margins + scrollbar,
-        metrics.lineSpacing() * kScreenRows + margins + scrollbar + menuBar()->sizeHint().height());
+    loadtextlook();
+    fitscreen();
     nameaccessibly(*this);
 }
 
@@ -432,7 +429,7 @@ bool TForm1::menushortcut(const QKeyEvent& event) {
             return true;
         }
     }
-    return false;
+    return textsizeshortcut(event);
 }
 
 void TForm1::FormKeyDown(QKeyEvent* event) {
@@ -555,6 +552,159 @@ void TForm1::braillekeyboarditemClick() {
     SettingsFile settings(settingspath());
     savesettings(settings, machine.voiceallowed, machine.ulvorasounds, machine.sndvolume,
                  braillekeys);
+}
+
+// --- The text size --------------------------------------------------------------
+
+namespace {
+
+// The text size items, after the table's items of the settings menu. Ctrl
+// with the keypad's plus, minus or 0 matches as Ctrl with the key itself.
+struct TextSizeItem {
+    QAction TForm1::*item;
+    const char* name;
+    OwnText caption;
+    std::array<const char*, 2> shortcuts;  // the first is shown in the menu
+    void (TForm1::*handler)();
+};
+
+// clang-format off
+const std::array<TextSizeItem, 3> kTextSizeItems = {{
+    {&TForm1::largertextitem,  "largertextitem",  OwnText::LargerText,      {"Ctrl++", "Ctrl+="}, &TForm1::largertextClick},
+    {&TForm1::smallertextitem, "smallertextitem", OwnText::SmallerText,     {"Ctrl+-", ""},       &TForm1::smallertextClick},
+    {&TForm1::defaulttextitem, "defaulttextitem", OwnText::DefaultTextSize, {"Ctrl+0", ""},       &TForm1::defaulttextClick},
+}};
+// clang-format on
+
+constexpr double kEdgeClick = 16;  // the screen review's click at an edge
+
+}  // namespace
+
+void TForm1::buildtextsizeitems() {
+    settingsmenu.addSeparator();
+    for (const TextSizeItem& row : kTextSizeItems) {
+        QAction& item = this->*row.item;
+        item.setObjectName(row.name);
+        QList<QKeySequence> keys;
+        for (const char* shortcut : row.shortcuts)
+            if (*shortcut != '\0') keys << QKeySequence(QString::fromLatin1(shortcut));
+        item.setShortcuts(keys);
+        settingsmenu.addAction(&item);
+        connect(&item, &QAction::triggered, this,
+                [this, handler = row.handler] { (this->*handler)(); });
+    }
+    textlook.followscreen(printmemo, [this] { fitscreen(); });
+}
+
+void TForm1::loadtextlook() {
+    for (const TextSizeItem& row : kTextSizeItems)
+        (this->*row.item).setText(qtext(owntext(row.caption, machine.languagebase)));
+    const SettingsFile settings(settingspath());
+    textlook.setpercent(readtextsize(settings));
+    textlook.setcontrast(readcontrast(settings));
+}
+
+void TForm1::followtext(TForm2& inputdialog, TForm6& virtualscreen) {
+    textlook.followwindow(inputdialog, [&inputdialog] { inputdialog.adjustSize(); });
+    textlook.followwindow(virtualscreen);
+    textlook.followscreen(virtualscreen.virtualscrmemo,
+                          [&virtualscreen] { virtualscreen.fitscreen(); });
+    // A user reading in either window changes the size there too.
+    for (QWidget* window :
+         {static_cast<QWidget*>(&inputdialog), static_cast<QWidget*>(&virtualscreen)})
+        for (const TextSizeItem& row : kTextSizeItems) window->addAction(&(this->*row.item));
+}
+
+void TForm1::fitscreen() {
+    // A window the user has made as large as the desktop stays so.
+    if (isMaximized() || isFullScreen()) return;
+    // Room for the whole screen: 80 columns and 24 rows of the fixed font.
+    const QFontMetrics metrics(printmemo.font());
+    const int margins =
+        2 * (printmemo.frameWidth() + static_cast<int>(printmemo.document()->documentMargin()));
+    const int scrollbar = printmemo.verticalScrollBar()->sizeHint().width();
+    QSize wanted(
+        metrics.horizontalAdvance(QString(kScreenColumns, QChar('M'))) + margins + scrollbar,
+        metrics.lineSpacing() * kScreenRows + margins + scrollbar + menuBar()->sizeHint().height());
+    const QScreen* shown = screen();
+    if (shown == nullptr) {
+        resize(wanted);
+        return;
+    }
+    // Never beyond the desktop: the screen then scrolls within the window.
+    const QRect room = shown->availableGeometry();
+    const QSize frame = frameGeometry().size() - geometry().size();
+    wanted = wanted.boundedTo(room.size() - frame);
+    resize(wanted);
+    if (!isVisible()) return;
+    // Grown past the desktop's right or lower edge: moved back onto it.
+    QRect placed = frameGeometry();
+    placed.moveRight(std::min(placed.right(), room.right()));
+    placed.moveBottom(std::min(placed.bottom(), room.bottom()));
+    placed.moveLeft(std::max(placed.left(), room.left()));
+    placed.moveTop(std::max(placed.top(), room.top()));
+    if (placed.topLeft() != frameGeometry().topLeft()) move(placed.topLeft());
+}
+
+void TForm1::largertextClick() {
+    changetextsize(textlook.step() + 1, false);
+}
+
+void TForm1::smallertextClick() {
+    changetextsize(textlook.step() - 1, false);
+}
+
+void TForm1::defaulttextClick() {
+    changetextsize(0, true);
+}
+
+void TForm1::changetextsize(int step, bool todefault) {
+    // Held down, the key repeats: each new size cuts the last one's words.
+    speech.stopspeech();
+    const int before = textlook.percent();
+    if (!textlook.setstep(step)) {
+        // Past the smallest or the largest: nothing changes.
+        machine.cueclick(kEdgeClick);
+    } else if (textlook.percent() != before) {
+        try {
+            SettingsFile settings(settingspath());
+            writetextsize(settings, textlook.percent());
+        } catch (const std::exception& error) {
+            host_.showerror(QString::fromUtf8(error.what()));
+        }
+    }
+    speech.speaknowait(textsizewords(todefault));
+}
+
+std::string TForm1::textsizewords(bool todefault) const {
+    const int step = textlook.step();
+    const int last = static_cast<int>(textlook.steps().size()) - 1;
+    OwnText which = OwnText::TextSizeNow;
+    if (todefault) {
+        which = OwnText::TextSizeDefault;
+    } else if (step == last) {
+        which = OwnText::TextSizeLargest;
+    } else if (step == 0) {
+        which = OwnText::TextSizeSmallest;
+    }
+    return owntext(
+        which, machine.languagebase,
+        {std::to_string(textlook.percent()), std::to_string(step + 1), std::to_string(last + 1)});
+}
+
+bool TForm1::textsizeshortcut(const QKeyEvent& event) {
+    // The keypad's keys count as the keys themselves, as Qt's own matching
+    // counts them.
+    const QKeySequence pressed(
+        QKeyCombination(event.modifiers() & ~Qt::KeypadModifier, Qt::Key(event.key())));
+    for (const TextSizeItem& row : kTextSizeItems) {
+        QAction& item = this->*row.item;
+        if (item.isEnabled() && item.shortcuts().contains(pressed)) {
+            item.trigger();
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace ulvora

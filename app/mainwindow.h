@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "app/textlook.h"
 #include "input/keystate.h"
 #include "input/mainwindowkeys.h"
 #include "runtime/machine.h"
@@ -26,8 +27,10 @@ namespace ulvora {
 
 class QtHost;
 class Mixer;
+class TForm2;
 class TForm3;
 class TForm5;
+class TForm6;
 class TAboutbox;
 
 // What opening the sound output and its wave bank gave (start-up).
@@ -74,6 +77,13 @@ class TForm1 : public QMainWindow {
     QAction usesapi5submenu;
     QAction environmentsubmenu;
     QAction aboutsubmenu;
+    // The text size, at the end of the settings menu; their keys are taken
+    // by the windows, never given to the running program.
+    QAction largertextitem;
+    QAction smallertextitem;
+    QAction defaulttextitem;
+    // The size and colours of the screen, the input dialog and the screen review.
+    TextLook textlook{printmemo};
 
     // --- The machine and the process-wide values of the shell -------------
     SoundSlot sounddev;
@@ -111,6 +121,12 @@ class TForm1 : public QMainWindow {
     void usesapi5submenuClick();
     void environmentsubmenuClick();
     void aboutsubmenuClick();
+    void largertextClick();
+    void smallertextClick();
+    void defaulttextClick();
+    // The input dialog and the screen review take the text's look and the
+    // text size keys from this window.
+    void followtext(TForm2& inputdialog, TForm6& virtualscreen);
     void FormKeyDown(QKeyEvent* event);
     void FormKeyPress(char c);
     void FormKeyUp(QKeyEvent* event);
@@ -140,6 +156,12 @@ class TForm1 : public QMainWindow {
     void preparevoice();
     void showpathmark();
     bool menushortcut(const QKeyEvent& event);
+    void buildtextsizeitems();
+    void loadtextlook();
+    void fitscreen();
+    void changetextsize(int step, bool todefault);
+    std::string textsizewords(bool todefault) const;
+    bool textsizeshortcut(const QKeyEvent& event);
 
     QtHost& host_;
     TForm1Options options_;

@@ -25,6 +25,8 @@ constexpr Setting<bool> kSapi5Written{"Voice", "SAPI5", false};
 constexpr Setting<bool> kUlvorasounds{"sounds", "ulvorasounds", true};
 constexpr Setting<int> kSndvolume{"sounds", "sndvolume", 0};
 constexpr Setting<bool> kBraillekeys{"keyboard", "braillekeys", false};
+constexpr Setting<int> kTextsize{"environment", "textsize", kDefaultTextSize};
+constexpr Setting<int> kContrast{"environment", "contrast", static_cast<int>(Contrast::desktop)};
 
 int read(const SettingsFile& file, const Setting<int>& setting) {
     return file.readInteger(setting.section, setting.key, setting.fallback);
@@ -111,6 +113,22 @@ void writesapi5(SettingsFile& file, bool sapi5) {
 
 bool readspeechallowed(const SettingsFile& file) {
     return read(file, kVoiceallowed);
+}
+
+int readtextsize(const SettingsFile& file) {
+    return read(file, kTextsize);
+}
+
+void writetextsize(SettingsFile& file, int percent) {
+    write(file, kTextsize, percent);
+}
+
+Contrast readcontrast(const SettingsFile& file) {
+    return contrastof(read(file, kContrast));
+}
+
+void writecontrast(SettingsFile& file, Contrast contrast) {
+    write(file, kContrast, static_cast<int>(contrast));
 }
 
 }  // namespace ulvora

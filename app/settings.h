@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/settingsfile.h"
+#include "app/textsizes.h"
 
 namespace ulvora {
 
@@ -44,5 +45,13 @@ void writevoicesettings(SettingsFile& file, const VoiceSettings& voice);
 void writevoiceperson(SettingsFile& file, const std::string& person);
 void writesapi5(SettingsFile& file, bool sapi5);
 bool readspeechallowed(const SettingsFile& file);
+
+// [environment] textsize, percent of the desktop's size (default 100; whether
+// it is one of the offered steps is for the desktop to judge), and
+// [environment] contrast (a number that is no choice reads as the desktop's).
+int readtextsize(const SettingsFile& file);
+void writetextsize(SettingsFile& file, int percent);
+Contrast readcontrast(const SettingsFile& file);
+void writecontrast(SettingsFile& file, Contrast contrast);
 
 }  // namespace ulvora

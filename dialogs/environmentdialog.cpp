@@ -4,6 +4,7 @@
 
 #include "app/settings.h"
 #include "app/settingsfile.h"
+#include "l10n/owntexts.h"
 #include "l10n/strings.h"
 #include "platform/accessiblenames.h"
 #include "platform/qttext.h"
@@ -22,6 +23,7 @@ TForm3::TForm3(Machine& machine, std::filesystem::path settingspath, QWidget* pa
     buttons_.addWidget(&okbitbtn);
     buttons_.addWidget(&cancelbitbtn);
     layout_.addWidget(&languagergroup);
+    buildcontrastgroup();
     layout_.addLayout(&buttons_);
     setLayout(&layout_);
     setModal(true);
@@ -46,7 +48,8 @@ void TForm3::FormCreate() {
     setcaptions();
     // The radio buttons come first in the tab order, then OK and Cancel.
     if (!languageitems.empty()) {
-        setTabOrder(languageitems.back().get(), &okbitbtn);
+        setTabOrder(languageitems.back().get(), &contrastitems.front());
+        setTabOrder(&contrastitems.back(), &okbitbtn);
         setTabOrder(&okbitbtn, &cancelbitbtn);
     }
 }
@@ -56,6 +59,7 @@ void TForm3::setcaptions() {
     languagergroup.setTitle(qtext(machine_.getstring(9)));
     okbitbtn.setText(qtext(machine_.getstring(7)));
     cancelbitbtn.setText(qtext(machine_.getstring(8)));
+    setcontrastcaptions();
     nameaccessibly(*this);
 }
 
@@ -89,6 +93,9 @@ void TForm3::environmentsubmenuClick() {
     setitemindex(languagebase / 1000 - 1);
     const int remembered = itemindex();
 
+    setcontrastindex(textlook != nullptr ? textlook->contrast()
+                                         : readcontrast(SettingsFile(settingspath_)));
+
     const int focused = remembered < 0 ? 0 : remembered;
     if (!languageitems.empty()) languageitems[static_cast<std::size_t>(focused)]->setFocus();
     const bool confirmed = exec() == QDialog::Accepted;
@@ -101,9 +108,60 @@ void TForm3::environmentsubmenuClick() {
         setcaptions();
         return;
     }
+    applycontrast();
     SettingsFile settings(settingspath_);
     writelanguage(settings, machine_.languagebase);
     if (itemindex() != remembered) machine_.host.showMessage(machine_.getstring(6));
+}
+
+// --- The colours -------------------------------------------------------------------
+
+namespace {
+
+// The radio buttons' captions, in the order of the choices.
+constexpr std::array<OwnText, kContrastCount> kContrastCaptions = {
+    OwnText::ContrastDesktop, OwnText::ContrastLightOnBlack, OwnText::ContrastBlackOnWhite};
+
+}  // namespace
+
+void TForm3::buildcontrastgroup() {
+    contrastgroup.setObjectName("contrastgroup");
+    contrastgroup.setLayout(&contrastlayout_);
+    for (int index = 0; index < kContrastCount; ++index) {
+        QRadioButton& item = contrastitems[static_cast<std::size_t>(index)];
+        item.setObjectName("contrastitem" + QString::number(index));
+        item.setParent(&contrastgroup);
+        contrastlayout_.addWidget(&item);
+        contrastchoice_.addButton(&item, index);
+    }
+    contrastitems.front().setChecked(true);
+    layout_.addWidget(&contrastgroup);
+}
+
+void TForm3::setcontrastcaptions() {
+    contrastgroup.setTitle(qtext(owntext(OwnText::ContrastGroup, machine_.languagebase)));
+    for (std::size_t index = 0; index < contrastitems.size(); ++index)
+        contrastitems[index].setText(
+            qtext(owntext(kContrastCaptions[index], machine_.languagebase)));
+}
+
+Contrast TForm3::contrastindex() const {
+    return contrastof(contrastchoice_.checkedId());
+}
+
+void TForm3::setcontrastindex(Contrast contrast) {
+    contrastitems[static_cast<std::size_t>(contrast)].setChecked(true);
+}
+
+void TForm3::applycontrast() {
+    const Contrast chosen = contrastindex();
+    const Contrast before =
+        textlook != nullptr ? textlook->contrast() : readcontrast(SettingsFile(settingspath_));
+    if (chosen == before) return;
+    // Seen at once, and kept for the next start.
+    if (textlook != nullptr) textlook->setcontrast(chosen);
+    SettingsFile settings(settingspath_);
+    writecontrast(settings, chosen);
 }
 
 }  // namespace ulvora

@@ -1,6 +1,6 @@
-// The environment dialog: the language of the interface. Its captions follow
-// the language chosen in it at once; the rest of the program takes a new
-// language at the next start.
+// The environment dialog: the language of the interface and the colours of
+// the text. Its captions follow the language chosen in it at once; the rest
+// of the program takes a new language at the next start, new colours at OK.
 #pragma once
 
 #include <QButtonGroup>
@@ -10,10 +10,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "app/textlook.h"
 #include "dialogs/announcer.h"
 #include "runtime/machine.h"
 
@@ -29,12 +31,20 @@ class TForm3 : public QDialog {
 
     // --- Components, in tab order ---------------------------------------
     QGroupBox languagergroup;  // one radio button per language, in list order
+    QGroupBox contrastgroup;   // one radio button per choice of colours, in their order
     QPushButton okbitbtn;      // default button
     QPushButton cancelbitbtn;  // Escape
 
     // The radio buttons of languagergroup and the base each carries.
     std::vector<std::unique_ptr<QRadioButton>> languageitems;
     std::vector<int> languagebases;
+    std::array<QRadioButton, kContrastCount> contrastitems;
+
+    // The look the colours are applied to at OK; none: only saved.
+    TextLook* textlook = nullptr;
+
+    Contrast contrastindex() const;
+    void setcontrastindex(Contrast contrast);
 
     // The chosen item, -1 when none is.
     int itemindex() const;
@@ -50,10 +60,15 @@ class TForm3 : public QDialog {
   private:
     void FormCreate();
     void setcaptions();
+    void buildcontrastgroup();
+    void setcontrastcaptions();
+    void applycontrast();
 
     Machine& machine_;
     std::filesystem::path settingspath_;
     QButtonGroup choice_;
+    QButtonGroup contrastchoice_;
+    QVBoxLayout contrastlayout_;
     QVBoxLayout layout_;
     QVBoxLayout itemslayout_;
     QHBoxLayout buttons_;

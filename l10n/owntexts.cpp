@@ -17,7 +17,7 @@ struct Row {
 };
 
 // clang-format off
-constexpr std::array<Row, 16> kTexts = {{
+constexpr std::array<Row, 27> kTexts = {{
     {OwnText::SoundsOff,
      "Zvuky Ulvory nebudou slyšet: zvukový výstup nelze otevřít.",
      "The Ulvora sounds will not be heard: no sound output could be opened.",
@@ -58,6 +58,29 @@ constexpr std::array<Row, 16> kTexts = {{
     {OwnText::StateNotChecked,  "nezaškrtnuto",        "not checked",  "nezačiarknuté"},
     {OwnText::StateSelected,    "vybráno",             "selected",     "vybraté"},
     {OwnText::StateNotSelected, "nevybráno",           "not selected", "nevybraté"},
+    {OwnText::LargerText,      "Větší písmo",            "Larger text",       "Väčšie písmo"},
+    {OwnText::SmallerText,     "Menší písmo",            "Smaller text",      "Menšie písmo"},
+    {OwnText::DefaultTextSize, "Výchozí velikost písma", "Default text size", "Predvolená veľkosť písma"},
+    {OwnText::TextSizeNow,
+     "Velikost písma %1 procent, %2 z %3.",
+     "Text size %1 percent, %2 of %3.",
+     "Veľkosť písma %1 percent, %2 z %3."},
+    {OwnText::TextSizeLargest,
+     "Největší písmo, %1 procent.",
+     "Largest text size, %1 percent.",
+     "Najväčšie písmo, %1 percent."},
+    {OwnText::TextSizeSmallest,
+     "Nejmenší písmo, %1 procent.",
+     "Smallest text size, %1 percent.",
+     "Najmenšie písmo, %1 percent."},
+    {OwnText::TextSizeDefault,
+     "Výchozí velikost písma, %1 procent.",
+     "Default text size, %1 percent.",
+     "Predvolená veľkosť písma, %1 percent."},
+    {OwnText::ContrastGroup,        "Kontrast",              "Contrast",               "Kontrast"},
+    {OwnText::ContrastDesktop,      "Barvy pracovní plochy", "Colours of the desktop", "Farby pracovnej plochy"},
+    {OwnText::ContrastLightOnBlack, "Světlé písmo na černé", "Light text on black",    "Svetlé písmo na čiernej"},
+    {OwnText::ContrastBlackOnWhite, "Černé písmo na bílé",   "Black text on white",    "Čierne písmo na bielej"},
 }};
 // clang-format on
 
@@ -75,6 +98,17 @@ std::string owntext(OwnText which, int languagebase) {
         default:
             return fromUtf8(std::string(row->english));
     }
+}
+
+std::string owntext(OwnText which, int languagebase, std::initializer_list<std::string> values) {
+    std::string text = owntext(which, languagebase);
+    int number = 1;
+    for (const std::string& value : values) {
+        const std::string marker = "%" + std::to_string(number++);
+        const std::size_t at = text.find(marker);
+        if (at != std::string::npos) text.replace(at, marker.size(), value);
+    }
+    return text;
 }
 
 }  // namespace ulvora

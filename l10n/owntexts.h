@@ -2,6 +2,7 @@
 // the original machine's strings only), in the three languages.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 namespace ulvora {
@@ -24,10 +25,26 @@ enum class OwnText {
     StateNotChecked,
     StateSelected,  // of a radio button
     StateNotSelected,
+    // The text size: the menu's items, then what each change says (%1 the
+    // size in percent, %2 the step, %3 the number of steps).
+    LargerText,
+    SmallerText,
+    DefaultTextSize,
+    TextSizeNow,
+    TextSizeLargest,
+    TextSizeSmallest,
+    TextSizeDefault,
+    // The environment dialog's choice of colours.
+    ContrastGroup,
+    ContrastDesktop,
+    ContrastLightOnBlack,
+    ContrastBlackOnWhite,
 };
 
 // The text in the language of `languagebase` (Windows-1250); English for a
 // language the table does not have.
 std::string owntext(OwnText which, int languagebase);
+// The same with %1, %2, ... replaced by `values` in order.
+std::string owntext(OwnText which, int languagebase, std::initializer_list<std::string> values);
 
 }  // namespace ulvora

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -102,19 +103,25 @@ TForm6::TForm6(Machine& machine, std::function<bool()> voiceready, QWidget* pare
     setLayout(&layout_);
     setModal(true);
 
-    // Room at first for a whole row of the screen and half its rows; a user
-    // with a large font may make it narrower, and the rows then wrap.
+    fitscreen();
+    FormCreate();
+}
+
+void TForm6::fitscreen() {
+    // Room for a whole row of the screen and half its rows; a user with a
+    // large font may make it narrower, and the rows then wrap.
     const QFontMetrics metrics(virtualscrmemo.font());
     const int margins = 2 * (virtualscrmemo.frameWidth() +
                              static_cast<int>(virtualscrmemo.document()->documentMargin()));
     const QMargins around = layout_.contentsMargins();
-    resize(metrics.horizontalAdvance(QString(kScreenColumns + 1, QChar('M'))) + margins +
-               virtualscrmemo.verticalScrollBar()->sizeHint().width() + around.left() +
-               around.right(),
-           metrics.lineSpacing() * kScreenRows / 2 + margins + closebitbtn.sizeHint().height() +
-               layout_.spacing() + around.top() + around.bottom());
-
-    FormCreate();
+    QSize wanted(
+        metrics.horizontalAdvance(QString(kScreenColumns + 1, QChar('M'))) + margins +
+            virtualscrmemo.verticalScrollBar()->sizeHint().width() + around.left() + around.right(),
+        metrics.lineSpacing() * kScreenRows / 2 + margins + closebitbtn.sizeHint().height() +
+            layout_.spacing() + around.top() + around.bottom());
+    if (const QScreen* shown = screen())
+        wanted = wanted.boundedTo(shown->availableGeometry().size());
+    resize(wanted);
 }
 
 TForm6::~TForm6() {

@@ -39,6 +39,10 @@ class TForm6 : public QDialog {
     // nothing while byte 50730 of the memory image is 1.
     void showvirtualscreen();
 
+    // Sizes the dialog for a whole row of the screen and half its rows at
+    // the copy's font, within the desktop.
+    void fitscreen();
+
     void virtualscrmemoKeyDown(QKeyEvent* event);
     void virtualscrmemoKeyUp(QKeyEvent* event);
 

@@ -195,6 +195,7 @@ struct Words {
     std::string sounds, voice, ulvorasounds, volume;
     std::string about, product, version, aboutline;
     std::string changesapplied;  // string 6
+    std::string contrast, desktopcolours, lightonblack;
 };
 
 void PrintTo(const Words& w, std::ostream* out) {
@@ -223,7 +224,10 @@ const Words kCzech{1000,
                    "Překladač Ulvora Basicu",
                    "verze 1.7",
                    "Mluvící počítač s Basicem a textovou hrou, pro nevidomé a slabozraké.",
-                   "Provedené změny se projeví až poté, co znovu spustíte program."};
+                   "Provedené změny se projeví až poté, co znovu spustíte program.",
+                   "Kontrast",
+                   "Barvy pracovní plochy",
+                   "Světlé písmo na černé"};
 const Words kEnglish{
     2000,
     "button",
@@ -247,7 +251,10 @@ const Words kEnglish{
     "Ulvora Basic Interpreter",
     "version 1.7",
     "A talking BASIC computer with a text adventure, for blind and partially sighted people.",
-    "Your changes will be applied after you restart the program."};
+    "Your changes will be applied after you restart the program.",
+    "Contrast",
+    "Colours of the desktop",
+    "Light text on black"};
 const Words kSlovak{3000,
                     "tlačidlo",
                     "začiarkavacie políčko",
@@ -270,7 +277,10 @@ const Words kSlovak{3000,
                     "Prekladač Ulvora Basicu",
                     "verzia 1.7",
                     "Hovoriaci počítač s Basicom a textovou hrou, pre nevidiacich a slabozrakých.",
-                    "Vykonané zmeny sa prejavia až po najbližšom spustení programu."};
+                    "Vykonané zmeny sa prejavia až po najbližšom spustení programu.",
+                    "Kontrast",
+                    "Farby pracovnej plochy",
+                    "Svetlé písmo na čiernej"};
 
 class DialogSpeech : public ::testing::TestWithParam<Words> {};
 
@@ -325,16 +335,39 @@ TEST_P(DialogSpeech, TheEnvironmentDialogSaysItsTitleAndEachControlWithItsRoleAn
     Rig rig(inlanguage(w.language));
     TForm3* f3 = rig.form3.get();
     const std::string item = w.group + ", " + w.ownitem + ", " + w.radio + ", " + w.selected;
+    const std::string colours =
+        w.contrast + ", " + w.desktopcolours + ", " + w.radio + ", " + w.selected;
     const auto heard = rig.hear([&rig] { rig.form1().environmentsubmenu.trigger(); },
-                                {{[f3] { return f3; }, {"tab", "tab", "tab", "esc"}}});
+                                {{[f3] { return f3; }, {"tab", "tab", "tab", "tab", "esc"}}});
 
     EXPECT_EQ(heard, (std::vector<Heard>{{
                          now({w.environment, item}),
+                         afterkey({colours}),
                          afterkey({button(w, w.ok)}),
                          afterkey({button(w, w.cancel)}),
                          afterkey({item}),
                          {"stop"},
                      }}));
+    expectspokenwell(heard);
+}
+
+// The second group of radio buttons speaks as the first: an arrow key moves
+// to the next colours and chooses them, and the choice is said as a radio
+// button's; the colours are kept only at OK.
+TEST_P(DialogSpeech, ChoosingColoursIsSaidAsARadioButtonChoice) {
+    const Words& w = GetParam();
+    Rig rig(inlanguage(w.language));
+    TForm3* f3 = rig.form3.get();
+    const auto heard = rig.hear([&rig] { rig.form1().environmentsubmenu.trigger(); },
+                                {{[f3] { return f3; }, {"tab", "down", "enter"}}});
+    ASSERT_EQ(heard.size(), 1u);
+    ASSERT_EQ(heard[0].size(), 4u);
+    EXPECT_EQ(heard[0][1], afterkey({w.contrast + ", " + w.desktopcolours + ", " + w.radio + ", " +
+                                     w.selected}));
+    EXPECT_EQ(heard[0][2],
+              afterkey({w.contrast + ", " + w.lightonblack + ", " + w.radio + ", " + w.selected}));
+    EXPECT_EQ(heard[0][3], (std::vector<std::string>{"stop"})) << "OK closes without a word";
+    EXPECT_EQ(readcontrast(SettingsFile(rig.form1().settingspath())), Contrast::lightonblack);
     expectspokenwell(heard);
 }
 
