@@ -133,6 +133,9 @@ TEST(MainWindowMenu, ItemsSitInTheirMenusWithFixedShortcutsAndMarks) {
         {&f.settingsmenu, &f.Voicesubmenu, "Ctrl+H", false},
         {&f.settingsmenu, &f.usesapi5submenu, "Ctrl+P", true},
         {&f.settingsmenu, &f.environmentsubmenu, "Ctrl+E", false},
+        {&f.settingsmenu, &f.largertextitem, "Ctrl++", false},
+        {&f.settingsmenu, &f.smallertextitem, "Ctrl+-", false},
+        {&f.settingsmenu, &f.defaulttextitem, "Ctrl+0", false},
         {&f.helpmenu, &f.aboutsubmenu, "", false},
     };
     QList<QAction*> expectedOrder[3];
@@ -148,7 +151,11 @@ TEST(MainWindowMenu, ItemsSitInTheirMenusWithFixedShortcutsAndMarks) {
         expectedOrder[menu].push_back(i.item);
     }
     EXPECT_EQ(f.Programmenu.actions(), expectedOrder[0]);
-    EXPECT_EQ(f.settingsmenu.actions(), expectedOrder[1]);
+    // A separator sets the text size items apart.
+    QList<QAction*> settingsitems;
+    for (QAction* item : f.settingsmenu.actions())
+        if (!item->isSeparator()) settingsitems.push_back(item);
+    EXPECT_EQ(settingsitems, expectedOrder[1]);
     EXPECT_EQ(f.helpmenu.actions(), expectedOrder[2]);
     EXPECT_EQ(f.menuBar()->actions(),
               (QList<QAction*>{f.Programmenu.menuAction(), f.settingsmenu.menuAction(),

@@ -17,6 +17,7 @@
 
 #include "desktop/desktop.h"
 #include "desktop/heard.h"
+#include "desktop/keys.h"
 #include "dialogs/environmentdialog.h"
 #include "review/virtualscreen.h"
 
@@ -152,6 +153,30 @@ TEST(TextSize, TheKeysWorkInTheInputDialogAndTheScreenReviewToo) {
     EXPECT_EQ(v.look().step(), 1);
 }
 
+// During a run the keys are the window's: the program waiting for a key
+// gets only the letter typed after them.
+TEST(TextSize, DuringARunTheKeysAreTakenByTheWindowNotGivenToTheProgram) {
+    DesktopSetup setup;
+    std::string taken;
+    setup.program = [&taken](Machine& m) {
+        m.host.waitUntil([&m] { return !m.keybuffer.empty(); });
+        taken = m.takekeys();
+    };
+    Views v(std::move(setup));
+    int step = -1;
+    v.d.steps.when([&v] { return v.form1().running(); },
+                   [&v, &step] {
+                       press(v.form1(), kPlus);
+                       press(v.form1(), kKeypadPlus);
+                       press(v.form1(), kMinus);
+                       step = v.look().step();
+                       KeyTyper(v.form1().windowHandle()).type("g");
+                   });
+    v.form1().Startsubmenu.trigger();
+    EXPECT_EQ(step, 1);
+    EXPECT_EQ(taken, "g");
+}
+
 // The largest size is the largest at which the screen's 80 columns, with the
 // view's frame and scroll bar, fit 1920 pixels: never wider, and not much
 // narrower than a column's step would allow.
@@ -166,7 +191,7 @@ TEST(TextSize, TheLargestSizeJustFitsEightyColumnsInNineteenTwentyPixels) {
     };
     v.look().setstep(v.last());
     const double largest = width(memo.font());
-    EXPECT_LE(largest + chrome, 1920);
+    EXPECT_LE(largest + chrome, 1920) << v.look().percent() << " %, chrome " << chrome;
     // One percent more would not fit; the dialog around the screen review
     // takes a few pixels more, a step some more.
     QFont more = screenfont();
