@@ -411,3 +411,44 @@ TEST_F(SettingsTest, AWriteThroughALinkReplacesTheFileItPointsAt) {
 }
 
 }  // namespace
+
+// The sizes offered end at the largest that fits, which is always reached;
+// a size that is no step, or beyond it, is the default.
+TEST(TextSizes, TheStepsEndAtTheLargestThatFits) {
+    using ulvora::textsizestep;
+    using ulvora::textsizesteps;
+    const struct {
+        int largest;
+        std::vector<int> steps;
+    } cases[] = {
+        {329, {100, 125, 150, 175, 200, 250, 300, 329}},
+        {300, {100, 125, 150, 175, 200, 250, 300}},  // a step itself: not twice
+        {130, {100, 125, 130}},
+        {100, {100}},
+        {60, {100}},  // the desktop's font is too large already: the default alone
+        {1000, {100, 125, 150, 175, 200, 250, 300, 400, 500, 1000}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.largest);
+        EXPECT_EQ(textsizesteps(c.largest), c.steps);
+    }
+    const std::vector<int> steps = textsizesteps(329);
+    EXPECT_EQ(textsizestep(steps, 329), 7);
+    EXPECT_EQ(textsizestep(steps, 150), 2);
+    for (const int bad : {0, 99, 137, 400, -150}) EXPECT_EQ(textsizestep(steps, bad), 0) << bad;
+}
+
+TEST_F(SettingsTest, TextSizeAndContrastKeepTheirValuesAndFallBackOnNonsense) {
+    SettingsFile file(iniPath());
+    EXPECT_EQ(ulvora::readtextsize(file), 100);
+    EXPECT_EQ(ulvora::readcontrast(file), ulvora::Contrast::desktop);
+    ulvora::writetextsize(file, 175);
+    ulvora::writecontrast(file, ulvora::Contrast::blackonwhite);
+    EXPECT_EQ(ulvora::readtextsize(file), 175);
+    EXPECT_EQ(ulvora::readcontrast(file), ulvora::Contrast::blackonwhite);
+    EXPECT_EQ(content(), "[environment]\ntextsize=175\ncontrast=2\n");
+    for (const char* bad : {"3", "-1", "two", ""}) {
+        file.writeString("environment", "contrast", bad);
+        EXPECT_EQ(ulvora::readcontrast(file), ulvora::Contrast::desktop) << bad;
+    }
+}
