@@ -38,6 +38,7 @@ const ZoomKey kKeypadPlus{"Ctrl+keypad +", Qt::Key_Plus, true, "+"};
 const ZoomKey kMinus{"Ctrl+-", Qt::Key_Minus, false, "-"};
 const ZoomKey kKeypadMinus{"Ctrl+keypad -", Qt::Key_Minus, true, "-"};
 const ZoomKey kZero{"Ctrl+0", Qt::Key_0, false, "0"};
+const ZoomKey kKeypadZero{"Ctrl+keypad 0", Qt::Key_0, true, "0"};
 
 void press(QWidget& window, const ZoomKey& key) {
     QWindow* handle = window.windowHandle();
@@ -121,7 +122,7 @@ TEST(TextSize, CtrlZeroRestoresTheDefaultFromAnySize) {
         SCOPED_TRACE(presses);
         for (int n = 0; n < presses; ++n) press(v.form1(), kPlus);
         ASSERT_EQ(v.look().step(), presses);
-        press(v.form1(), kZero);
+        press(v.form1(), presses == 1 ? kZero : kKeypadZero);
         EXPECT_EQ(v.look().percent(), 100);
         EXPECT_EQ(v.form1().printmemo.font(), screen);
         EXPECT_EQ(v.review.virtualscrmemo.font(), screen);
