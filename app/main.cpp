@@ -2,6 +2,7 @@
 // the main window first (its creation runs the start-up sequence), the
 // dialogs hidden; then the event loop runs until the main window closes.
 #include <QCoreApplication>
+#include <QTimer>
 #include <utility>
 
 #include "app/layout.h"
@@ -74,6 +75,9 @@ int main(int argc, char** argv) {
     Form1.followtext(Form2, Form6);
     Form3.textlook = &Form1.textlook;
     Form1.show();
+    // The voice is chosen once the window is on the screen: the dialogs
+    // speak before the first run, and the first frame does not wait for it.
+    QTimer::singleShot(0, &Form4, [&Form4] { Form4.speakfromstart(); });
     // Asks for the keyboard at once: keys typed before a window manager
     // gets round to it (or under one that leaves new windows without the
     // focus) would go elsewhere.

@@ -356,7 +356,10 @@ void TForm1::preparevoice() {
     // The saved voice, or at the first run the one the voice list offers,
     // which is then saved.
     if (machine.voiceallowed && readvoicesettings) readvoicesettings();
-    if (!speaker.voiceready && machine.voiceallowed) {
+    // A voice selected at start-up only to speak the dialogs is saved here
+    // as the first run's.
+    const bool nonesaved = ::ulvora::readvoicesettings(SettingsFile(settingspath())).person.empty();
+    if (machine.voiceallowed && (!speaker.voiceready || nonesaved)) {
         speaker.selectvoice();
         if (writevoicesettings) writevoicesettings();
         if (readvoicesettings) readvoicesettings();

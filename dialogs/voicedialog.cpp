@@ -231,6 +231,11 @@ void TForm4::readvoicesettings() {
     if (applysaved(saved) == Saved::Missing) missingvoice(saved.person);
 }
 
+void TForm4::speakfromstart() {
+    if (!machine_.voiceallowed || !speech_.ttsenum || speech_.ttscentral) return;
+    if (applysaved(::ulvora::readvoicesettings(settings_)) == Saved::None) speech_.selectvoice();
+}
+
 TForm4::Saved TForm4::applysaved(const VoiceSettings& saved) {
     if (saved.person.empty()) return Saved::None;
     // No engine at all: a saved voice cannot be missing from a list that no

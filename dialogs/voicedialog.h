@@ -64,6 +64,10 @@ class TForm4 : public QDialog {
     // written); with no voice engine at all nothing happens (start-up has
     // said why), so the run goes on silent.
     void readvoicesettings();
+    // At start-up, so that the dialogs speak before the first run: the saved
+    // voice, or with none saved the one the list highlights (which the first
+    // run saves). A saved voice the engine lacks is left for the run to report.
+    void speakfromstart();
     // Saves the highlighted voice, and the three slider positions once a
     // voice has given them their values: positions the engine never gave
     // (a muted volume among them) are never saved.

@@ -115,6 +115,9 @@ void Machine::cls() {
 
 void Machine::resetrun() {
     inputbuffer.clear();
+    // Keys kept for the pauses of a run that has ended are not this run's.
+    laterkeys.clear();
+    keywait = false;
     lastoctave = 1;
     lastduration = 1;
     cursor.setcolumn(0);

@@ -118,5 +118,19 @@ TEST_F(InputTest, TakekeysHandsOutAndEmptiesTheKeyBuffer) {
     EXPECT_EQ(t.machine.keybuffer, "");
 }
 
+TEST_F(InputTest, KeysQueuedForLaterPausesDoNotOutliveTheRun) {
+    // Quick presses during a pause: the first ends it, the others wait,
+    // each in turn the key of the next pause.
+    t.machine.keywait = true;
+    for (const char* key : {"a", "b", "c", "d"}) t.machine.putkey(key);
+    EXPECT_EQ(t.machine.takekeys(), "a");
+    // The run ends here. The last key stays in keybuffer, as any key
+    // pressed outside a pause does; the queue behind it is the old run's.
+    t.machine.resetrun();
+    EXPECT_FALSE(t.machine.keywait);
+    EXPECT_EQ(t.machine.takekeys(), "b");
+    EXPECT_EQ(t.machine.takekeys(), "");
+}
+
 }  // namespace
 }  // namespace ulvora::testing

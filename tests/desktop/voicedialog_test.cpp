@@ -376,6 +376,71 @@ TEST(VoiceDialog, SavedVoiceThatIsNotInstalledEndsTheProcessAfterSavingTheMemory
     EXPECT_TRUE(rig.engine.selected.empty());
 }
 
+// Start-up selects a voice so that the dialogs speak before the first run,
+// but saves nothing and ends nothing: the run saves the first voice and
+// reports a saved voice the engine lacks.
+TEST(VoiceDialog, StartUpMakesTheSavedOrTheHighlightedVoiceSpeakAndSavesNothing) {
+    struct Case {
+        const char* name;
+        std::optional<VoiceSettings> saved;
+        bool engine;
+        bool voiceallowed;
+        std::vector<std::string> selected;
+    };
+    const Case cases[] = {
+        {"nothing saved: the highlighted voice", std::nullopt, true, true, {"Jakub"}},
+        {"a voice saved", VoiceSettings{"Eva", 60, 200, 128}, true, true, {"Eva"}},
+        {"a saved voice the engine lacks", VoiceSettings{"Zuzana", 50, 175, 255}, true, true, {}},
+        {"speech turned off", std::nullopt, true, false, {}},
+        {"no voice engine", VoiceSettings{"Eva", 60, 200, 128}, false, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RigSetup setup;
+        setup.saved = c.saved;
+        setup.engine = c.engine;
+        setup.voiceallowed = c.voiceallowed;
+        VoiceRig rig(setup);
+        rig.form4->speakfromstart();
+        EXPECT_EQ(rig.engine.selected, c.selected);
+        EXPECT_EQ(rig.speech.voiceready, !c.selected.empty());
+        EXPECT_TRUE(rig.host.messages.empty());
+        EXPECT_EQ(rig.saved().person, c.saved ? c.saved->person : "") << "nothing written";
+        if (c.saved && !c.selected.empty()) {
+            EXPECT_EQ(rig.form4->speedtb.value(), c.saved->speed);
+        }
+    }
+}
+
+// The whole start-up: the voice chosen there speaks before any run, and the
+// first run saves it as the voice of the program.
+TEST(VoiceDialog, TheVoiceChosenAtStartUpSpeaksAtOnceAndTheFirstRunSavesIt) {
+    std::unique_ptr<FakeTTSEngine> engine;
+    DesktopSetup setup;
+    setup.createengine = [&engine](Host& host, std::function<Mixer*()>) {
+        engine = std::make_unique<FakeTTSEngine>(host, std::vector<std::string>{"Czech"});
+        return engine->makeenum();
+    };
+    Desktop d(std::move(setup));
+    TForm1& f = *d.form1;
+    TForm4 form4(f.machine, f.speaker, f.settingspath(), &f);
+    f.readvoicesettings = [&form4] { form4.readvoicesettings(); };
+    f.writevoicesettings = [&form4] { form4.writevoicesettings(); };
+    const auto savedperson = [&f] {
+        return readvoicesettings(SettingsFile(f.settingspath())).person;
+    };
+    ASSERT_FALSE(f.speaker.voiceready) << "no voice is chosen before start-up's end";
+
+    form4.speakfromstart();
+    f.speaker.speaknowait("Sounds settings");  // as a dialog's opening says it
+    EXPECT_TRUE(QTest::qWaitFor([&engine] { return !engine->spoken().empty(); }, 5000));
+    EXPECT_EQ(engine->spoken(), std::vector<std::string>{"Sounds settings"});
+    EXPECT_EQ(savedperson(), "") << "start-up saves no voice";
+
+    f.StartsubmenuClick();
+    EXPECT_EQ(savedperson(), "Czech") << "the first run saves the voice it speaks with";
+}
+
 TEST(VoiceDialog, OpeningAnnouncesTheDialogAndTheHighlightedVoiceOnce) {
     VoiceRig rig;
     std::vector<std::string> heard;
