@@ -379,7 +379,18 @@ Figure cuts(DesktopSession& session, FineRecorder& ear, XKeys& keys, int count, 
         ear.waitForQuiet(kEchoQuiet, 30s);
         session.display.activate(dialog);
         const auto entered = tap(XK_Return);
-        session.display.activate(session.mainWindow());
+        // Activating the main window while the modal dialog is still up
+        // would wait for an activation that never comes.
+        if (!session.display.waitUntilGone(DesktopSession::kInputTitle, 3s)) {
+            ++figure.missed;
+            continue;
+        }
+        try {
+            session.display.activate(session.mainWindow());
+        } catch (const std::exception&) {
+            ++figure.missed;  // the dialog was back already: this line is over
+            continue;
+        }
         std::this_thread::sleep_until(entered + std::chrono::milliseconds(intoAnswer(random)));
         const auto first = tap(XK_Shift_L);
         std::this_thread::sleep_until(first + std::chrono::milliseconds(intoPrompt(random)));
