@@ -1,7 +1,14 @@
 // Start-up time of the desktop program: from starting the process to its
-// first window being mapped on the X server, median of 20 warm starts.
+// first window being mapped on the X server, median of 20 warm starts,
+// beside the start-up time of a plain Qt window of the same shape (a menu
+// bar over a plain text view, plain_qt_window) on the same X server, started
+// in turn with the program so that both meet the same load, and the ratio
+// of the medians.
 //
-// The program runs from a copy of the run folder, on a private Xvfb server
+// The program runs from a copy of the whole run folder (data, sounds, the
+// keyboard maps, the Braille table) with the settings file that its first
+// start writes, as a user's program starts every time after the first; the
+// first start is made here and is not counted. All on a private Xvfb server
 // that the bench starts itself (or on $DISPLAY when Xvfb is not installed).
 // Three cases: with a working sound output (SDL's disk driver writing to
 // /dev/null stands in for a sound card) and with a real sound server (a
@@ -136,8 +143,9 @@ struct Start {
 };
 
 // Starts the program and waits for the first window it maps.
-std::optional<Start> startonce(xcb_connection_t* x, const fs::path& folder,
-                               const std::string& display, const std::vector<std::string>& env) {
+std::optional<Start> startonce(xcb_connection_t* x, const fs::path& executable,
+                               const fs::path& folder, const std::string& display,
+                               const std::vector<std::string>& env) {
     while (auto* stale = xcb_poll_for_event(x)) std::free(stale);
     std::vector<std::string> allEnv = {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"};
     allEnv.insert(allEnv.end(), env.begin(), env.end());
@@ -146,7 +154,7 @@ std::optional<Start> startonce(xcb_connection_t* x, const fs::path& folder,
     // SDL's audio takes over SIGTERM (it would post a quit event that no one
     // reads), so the measured program is killed outright.
     program.ending = SIGKILL;
-    program.pid = spawn({(folder / "ulvora").string()}, allEnv, folder);
+    program.pid = spawn({executable.string()}, allEnv, folder);
     if (program.pid <= 0) return std::nullopt;
     pollfd p{xcb_get_file_descriptor(x), POLLIN, 0};
     while (Clock::now() - begin < std::chrono::milliseconds(kTimeoutMs)) {
@@ -167,12 +175,40 @@ std::optional<Start> startonce(xcb_connection_t* x, const fs::path& folder,
     return std::nullopt;
 }
 
+// Everything a user's unpacked folder holds, but the user's own files.
 void copyrunfolder(const fs::path& from, const fs::path& to) {
     fs::create_directories(to);
-    for (const char* name : {"ulvora", "sounds.dat", "data.dta"}) {
-        if (fs::exists(from / name))
-            fs::copy_file(from / name, to / name, fs::copy_options::overwrite_existing);
+    for (const auto& entry : fs::directory_iterator(from)) {
+        if (!entry.is_regular_file()) continue;
+        const auto name = entry.path().filename().string();
+        if (name == "ram.dat" || name.ends_with(".ini")) continue;
+        fs::copy_file(entry.path(), to / name, fs::copy_options::overwrite_existing);
     }
+}
+
+// The first start writes the settings file (the voice it chose); every
+// later start reads it. Waits for the file, then ends that first start.
+bool firststart(const fs::path& folder, const std::string& display,
+                const std::vector<std::string>& env) {
+    std::vector<std::string> allEnv = {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"};
+    allEnv.insert(allEnv.end(), env.begin(), env.end());
+    Child program;
+    program.ending = SIGKILL;
+    program.pid = spawn({(folder / "ulvora").string()}, allEnv, folder);
+    const auto begin = Clock::now();
+    while (Clock::now() - begin < std::chrono::milliseconds(kTimeoutMs)) {
+        if (fs::exists(folder / "ulvora.ini") && fs::file_size(folder / "ulvora.ini") > 0) {
+            ::usleep(300000);  // the rest of what it writes at once
+            return true;
+        }
+        ::usleep(20000);
+    }
+    return false;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 }  // namespace
@@ -213,39 +249,66 @@ int main() {
     const fs::path folder =
         fs::temp_directory_path() / ("ulvora-startup-bench-" + std::to_string(::getpid()));
     copyrunfolder(run, folder);
+    const fs::path plain = PLAIN_QT_WINDOW;
 
     struct Case {
         const char* label;
         std::vector<std::string> env;
+        std::vector<double> times = {};
+        std::string title = {};
     };
     const ulvora::testing::PrivatePulse pulse;
-    const Case cases[] = {
+    Case cases[] = {
         {"with a sound output", {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null"}},
         {"with PulseAudio", {"SDL_AUDIODRIVER=pulseaudio", "PULSE_SERVER=" + pulse.server()}},
         {"with no sound output", {"SDL_AUDIODRIVER=", "AUDIODEV=/nonexistent"}},
     };
-    std::printf("desktop start-up to the first window mapped (X display %s, %d warm starts)\n",
-                display.c_str(), kRuns);
+    Case baseline{"plain Qt window", {}};
+    if (!firststart(folder, display, cases[0].env)) {
+        std::printf("desktop start-up: the first start wrote no settings file\n");
+        fs::remove_all(folder);
+        return 1;
+    }
+    std::printf(
+        "desktop start-up to the first window mapped (X display %s, %d warm starts "
+        "each, in turn)\n",
+        display.c_str(), kRuns);
+    std::printf("  run folder: a copy of %s with the settings file of a first start:", run.c_str());
+    for (const auto& entry : fs::directory_iterator(folder))
+        std::printf(" %s", entry.path().filename().c_str());
+    std::printf("\n");
     int failures = 0;
-    for (const Case& c : cases) {
-        std::vector<double> times;
-        std::string title;
-        for (int k = 0; k < kWarmRuns + kRuns; ++k) {
-            const auto start = startonce(x, folder, display, c.env);
-            if (!start) {
-                ++failures;
-                continue;
-            }
-            if (k >= kWarmRuns) times.push_back(start->ms);
-            title = start->title;
+    const auto measure = [&](Case& c, const fs::path& executable, bool counted) {
+        const auto start = startonce(x, executable, folder, display, c.env);
+        if (!start) {
+            ++failures;
+            return;
         }
-        if (times.empty()) {
+        if (counted) c.times.push_back(start->ms);
+        c.title = start->title;
+    };
+    for (int k = 0; k < kWarmRuns + kRuns; ++k) {
+        const bool counted = k >= kWarmRuns;
+        measure(baseline, plain, counted);
+        for (Case& c : cases) measure(c, folder / "ulvora", counted);
+    }
+    const auto report = [](const Case& c) {
+        if (c.times.empty()) {
             std::printf("  %-22s no window appeared\n", c.label);
-            continue;
+            return;
         }
-        std::sort(times.begin(), times.end());
+        const auto [lo, hi] = std::minmax_element(c.times.begin(), c.times.end());
         std::printf("  %-22s median %6.1f ms  min %6.1f  max %6.1f  first window: \"%s\"\n",
-                    c.label, times[times.size() / 2], times.front(), times.back(), title.c_str());
+                    c.label, median(c.times), *lo, *hi, c.title.c_str());
+    };
+    report(baseline);
+    for (const Case& c : cases) report(c);
+    if (!baseline.times.empty()) {
+        std::printf("  ratio of the medians to the plain Qt window (goal <= 1.20x):");
+        for (const Case& c : cases)
+            if (!c.times.empty())
+                std::printf("  %s %.2fx", c.label, median(c.times) / median(baseline.times));
+        std::printf("\n");
     }
     xcb_disconnect(x);
     fs::remove_all(folder);
