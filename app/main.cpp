@@ -70,6 +70,8 @@ int main(int argc, char** argv) {
     // (list the voices, select, save); without a voice engine it cannot.
     Form5.turnvoiceon = [&Form4] { return Form4.turnvoiceon(); };
     Form1.showvirtualscreen = [&Form6] { Form6.showvirtualscreen(); };
+    Form1.brailleoutput.attach(Form2, Form2);
+    Form1.brailleoutput.attach(Form6, Form6);
     Form2.showvirtualscreen = [&Form6] { Form6.showvirtualscreen(); };
     Form1.show();
     // Asks for the keyboard at once: keys typed before a window manager
