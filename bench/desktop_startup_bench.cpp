@@ -8,10 +8,20 @@
 // private PulseAudio with a null sink, started here), where the first window
 // is the main window; and with no sound output at all, where the first window
 // is the message that the machine's sounds will not be heard.
+//
+// The Braille display costs start-up nothing: two more cases start with a
+// sound output and BRLAPI_HOST at a port where nothing listens, and at a
+// port that accepts the connection and never answers (a hanging server).
+// With ULVORA_STARTUP_BASELINE naming the run folder of another build (one
+// without the display, say), the same cases are measured for its program
+// too, for comparison.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -167,6 +177,34 @@ std::optional<Start> startonce(xcb_connection_t* x, const fs::path& folder,
     return std::nullopt;
 }
 
+// A TCP port of 127.0.0.1 that accepts connections (the kernel completes
+// them) and never says a word; or one that refuses them, once closed.
+struct SilentPort {
+    int fd = -1;
+    int port = 0;
+    SilentPort() {
+        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::listen(fd, 64) == 0 &&
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port = ntohs(address.sin_port);
+    }
+    ~SilentPort() {
+        if (fd >= 0) ::close(fd);
+    }
+    SilentPort(const SilentPort&) = delete;
+    SilentPort& operator=(const SilentPort&) = delete;
+};
+
+// BRLAPI_HOST's form for a TCP port: host:N stands for port 4101+N.
+std::string brlapihost(int port) {
+    return "BRLAPI_HOST=127.0.0.1:" + std::to_string(port - 4101);
+}
+
 void copyrunfolder(const fs::path& from, const fs::path& to) {
     fs::create_directories(to);
     for (const char* name : {"ulvora", "sounds.dat", "data.dta"}) {
@@ -210,44 +248,75 @@ int main() {
     xcb_change_window_attributes(x, root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(x);
 
-    const fs::path folder =
-        fs::temp_directory_path() / ("ulvora-startup-bench-" + std::to_string(::getpid()));
-    copyrunfolder(run, folder);
+    struct Program {
+        const char* label;
+        fs::path folder;
+    };
+    std::vector<Program> programs = {
+        {"this build",
+         fs::temp_directory_path() / ("ulvora-startup-bench-" + std::to_string(::getpid()))}};
+    copyrunfolder(run, programs.front().folder);
+    if (const char* baseline = std::getenv("ULVORA_STARTUP_BASELINE")) {
+        programs.push_back({"baseline", fs::temp_directory_path() / ("ulvora-startup-baseline-" +
+                                                                     std::to_string(::getpid()))});
+        copyrunfolder(baseline, programs.back().folder);
+    }
 
     struct Case {
         const char* label;
         std::vector<std::string> env;
     };
     const ulvora::testing::PrivatePulse pulse;
+    const SilentPort hanging;
+    int refusing = 0;
+    {
+        const SilentPort closed;
+        refusing = closed.port;
+    }
     const Case cases[] = {
         {"with a sound output", {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null"}},
         {"with PulseAudio", {"SDL_AUDIODRIVER=pulseaudio", "PULSE_SERVER=" + pulse.server()}},
         {"with no sound output", {"SDL_AUDIODRIVER=", "AUDIODEV=/nonexistent"}},
+        {"no BrlAPI server",
+         {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null", brlapihost(refusing),
+          "BRLAPI_AUTH=none"}},
+        {"a hanging BrlAPI server",
+         {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null", brlapihost(hanging.port),
+          "BRLAPI_AUTH=none"}},
     };
     std::printf("desktop start-up to the first window mapped (X display %s, %d warm starts)\n",
                 display.c_str(), kRuns);
     int failures = 0;
+    // The programs take turns start by start, so that a change in the
+    // machine's load meets them alike.
     for (const Case& c : cases) {
-        std::vector<double> times;
-        std::string title;
+        std::vector<std::vector<double>> times(programs.size());
+        std::vector<std::string> titles(programs.size());
         for (int k = 0; k < kWarmRuns + kRuns; ++k) {
-            const auto start = startonce(x, folder, display, c.env);
-            if (!start) {
-                ++failures;
+            for (std::size_t p = 0; p < programs.size(); ++p) {
+                const auto start = startonce(x, programs[p].folder, display, c.env);
+                if (!start) {
+                    ++failures;
+                    continue;
+                }
+                if (k >= kWarmRuns) times[p].push_back(start->ms);
+                titles[p] = start->title;
+            }
+        }
+        for (std::size_t p = 0; p < programs.size(); ++p) {
+            const std::string label =
+                programs.size() > 1 ? std::string(c.label) + ", " + programs[p].label : c.label;
+            std::vector<double>& t = times[p];
+            if (t.empty()) {
+                std::printf("  %-36s no window appeared\n", label.c_str());
                 continue;
             }
-            if (k >= kWarmRuns) times.push_back(start->ms);
-            title = start->title;
+            std::sort(t.begin(), t.end());
+            std::printf("  %-36s median %6.1f ms  min %6.1f  max %6.1f  first window: \"%s\"\n",
+                        label.c_str(), t[t.size() / 2], t.front(), t.back(), titles[p].c_str());
         }
-        if (times.empty()) {
-            std::printf("  %-22s no window appeared\n", c.label);
-            continue;
-        }
-        std::sort(times.begin(), times.end());
-        std::printf("  %-22s median %6.1f ms  min %6.1f  max %6.1f  first window: \"%s\"\n",
-                    c.label, times[times.size() / 2], times.front(), times.back(), title.c_str());
     }
     xcb_disconnect(x);
-    fs::remove_all(folder);
+    for (const Program& program : programs) fs::remove_all(program.folder);
     return failures == 0 ? 0 : 1;
 }

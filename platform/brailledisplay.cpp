@@ -235,6 +235,34 @@ bool writewindow(Connection& connection, const BrailleWindow& window) {
     return brlapi__write(connection.handle(), &arguments) >= 0 && !connection.broken;
 }
 
+// Acts on the keys the library has; false when the server closed the
+// connection or went away.
+template <typename SharedState>
+bool takekeys(SharedState& shared, Connection& connection, BrailleWindow& window, bool& dirty) {
+    brlapi_keyCode_t code = 0;
+    int read = 0;
+    while ((read = brlapi__readKey(connection.handle(), 0, &code)) > 0) {
+        const BrailleKeyCode key = decodebraillekey(code);
+        switch (key.action) {
+            case BrailleKeyCode::Action::panleft:
+                dirty = window.panleft() || dirty;
+                break;
+            case BrailleKeyCode::Action::panright:
+                dirty = window.panright() || dirty;
+                break;
+            case BrailleKeyCode::Action::route:
+                shared.handkey({BrailleKey::Kind::route, window.routed(key.key.value)});
+                break;
+            case BrailleKeyCode::Action::key:
+                shared.handkey(key.key);
+                break;
+            case BrailleKeyCode::Action::none:
+                break;
+        }
+    }
+    return read >= 0 && !connection.broken;
+}
+
 template <typename SharedState>
 void serve(SharedState& shared, Connection& connection) {
     brlapi_handle_t* handle = connection.handle();
@@ -267,34 +295,16 @@ void serve(SharedState& shared, Connection& connection) {
             if (!writewindow(connection, window)) break;
             dirty = false;
         }
+        // Keys that came while the library waited for the server's answer
+        // to a write were read from the socket already: they are taken
+        // before the socket is waited on.
+        if (!takekeys(shared, connection, window, dirty)) break;
+        if (dirty) continue;
         std::array<pollfd, 2> watched{
             {{connection.fd(), POLLIN, 0}, {shared.wake.readfd(), POLLIN, 0}}};
         if (::poll(watched.data(), watched.size(), -1) < 0) continue;
         if (watched[1].revents != 0) shared.wake.drain();
-        if (watched[0].revents == 0) continue;
-        brlapi_keyCode_t code = 0;
-        int read = 0;
-        while ((read = brlapi__readKey(handle, 0, &code)) > 0) {
-            const BrailleKeyCode key = decodebraillekey(code);
-            switch (key.action) {
-                case BrailleKeyCode::Action::panleft:
-                    dirty = window.panleft() || dirty;
-                    break;
-                case BrailleKeyCode::Action::panright:
-                    dirty = window.panright() || dirty;
-                    break;
-                case BrailleKeyCode::Action::route:
-                    shared.handkey({BrailleKey::Kind::route, window.routed(key.key.value)});
-                    break;
-                case BrailleKeyCode::Action::key:
-                    shared.handkey(key.key);
-                    break;
-                case BrailleKeyCode::Action::none:
-                    break;
-            }
-        }
-        // The server closed the connection, or went away.
-        if (read < 0 || connection.broken) break;
+        if (watched[0].revents != 0 && !takekeys(shared, connection, window, dirty)) break;
     }
     shared.connected = false;
     const std::lock_guard lock(shared.mutex);
