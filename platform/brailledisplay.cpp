@@ -20,7 +20,7 @@ namespace {
 constexpr int kRetryMs = 2000;
 // How long the owner waits for the thread to end before leaving it to the
 // process's end (a connect that the host never answers).
-constexpr auto kEndingWait = std::chrono::seconds(1);
+constexpr auto kEndingWait = std::chrono::milliseconds(300);
 
 constexpr int kDot7 = BRLAPI_DOT7;
 constexpr int kDot8 = BRLAPI_DOT8;

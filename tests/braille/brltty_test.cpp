@@ -309,5 +309,49 @@ TEST(BrailleDisplayAbsent, LeavingAndTakingTheDisplayWithoutADaemonChangesNothin
     ::unsetenv("BRLAPI_AUTH");
 }
 
+// A port that takes connections and never answers, as a hung server does.
+class SilentServer {
+  public:
+    SilentServer() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::listen(fd_, 16) == 0 &&
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port = ntohs(address.sin_port);
+    }
+    ~SilentServer() { ::close(fd_); }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+    int port = 0;
+
+  private:
+    int fd_ = -1;
+};
+
+TEST(BrailleDisplayAbsent, AServerThatNeverAnswersHoldsUpNeitherTheWindowsNorTheirEnd) {
+    const SilentServer server;
+    ASSERT_GT(server.port, 4101);
+    ::setenv("BRLAPI_HOST", ("127.0.0.1:" + std::to_string(server.port - 4101)).c_str(), 1);
+    ::setenv("BRLAPI_AUTH", "none", 1);
+    {
+        std::string answer;
+        Desktop d(asking(answer));
+        answerwith(d, [](TForm2& f) {
+            typechar(f.inputedit, QChar('a'));
+            QTest::keyClick(&f.inputedit, Qt::Key_Return);
+        });
+        EXPECT_EQ(answer, "a");
+        EXPECT_FALSE(d.form1->brailleoutput.connected());
+        // Ending the windows must not wait for the server's answer either:
+        // a hang here fails the run by its time limit.
+    }
+    ::unsetenv("BRLAPI_HOST");
+    ::unsetenv("BRLAPI_AUTH");
+}
+
 }  // namespace
 }  // namespace ulvora::testing
