@@ -26,6 +26,7 @@ PACKAGES=(
   xvfb openbox xdotool x11-utils x11-xkb-utils xclip libxtst-dev
   libgtest-dev libgmock-dev
   recode
+  brltty libbrlapi-dev
   clang libclang-rt-dev
   dpkg-dev file lintian desktop-file-utils
 )

@@ -71,6 +71,8 @@ int main(int argc, char** argv) {
     // (list the voices, select, save); without a voice engine it cannot.
     Form5.turnvoiceon = [&Form4] { return Form4.turnvoiceon(); };
     Form1.showvirtualscreen = [&Form6] { Form6.showvirtualscreen(); };
+    Form1.brailleoutput.attach(Form2, Form2);
+    Form1.brailleoutput.attach(Form6, Form6);
     Form2.showvirtualscreen = [&Form6] { Form6.showvirtualscreen(); };
     Form1.followtext(Form2, Form6);
     Form3.textlook = &Form1.textlook;

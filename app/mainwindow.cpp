@@ -143,6 +143,7 @@ TForm1::TForm1(QtHost& host, TForm1Options options)
     FormCreate();
     loadtextlook();
     fitscreen();
+    brailleoutput.attach(*this, *this);
     nameaccessibly(*this);
 }
 
@@ -314,6 +315,23 @@ void TForm1::showscreen() {
     caret.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor,
                        std::min<int>(machine.cursor.column(), block.length() - 1));
     printmemo.setTextCursor(caret);
+    braillechanged();
+}
+
+BrailleLine TForm1::brailleline() const {
+    const std::vector<std::string>& screen = machine.printmemo;
+    const int cursorrow = std::min<int>(machine.cursor.row(), static_cast<int>(screen.size()) - 1);
+    for (int row = cursorrow; row >= 0; --row) {
+        std::string text = screen[static_cast<std::size_t>(row)];
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        if (text.empty()) continue;
+        BrailleLine line;
+        for (const char c : text) line.text += cp1250ToUnicode(static_cast<unsigned char>(c));
+        // Below the line (after its line end) the cursor is shown after its text.
+        line.cursor = row == cursorrow ? machine.cursor.column() : static_cast<int>(text.size());
+        return line;
+    }
+    return {};
 }
 
 void TForm1::setrunitems(bool enabled) {

@@ -18,6 +18,7 @@
 #include "app/textlook.h"
 #include "input/keystate.h"
 #include "input/mainwindowkeys.h"
+#include "platform/brailleoutput.h"
 #include "runtime/machine.h"
 #include "runtime/sounddevice.h"
 #include "speech/speech.h"
@@ -56,7 +57,7 @@ struct TForm1Options {
     std::function<std::unique_ptr<SpeechVoice>(Host&)> createvoice5;
 };
 
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public BrailleView {
     Q_OBJECT
 
   public:
@@ -95,6 +96,9 @@ class TForm1 : public QMainWindow {
     // shared with the input dialog.
     Keyboard keyboard;
     bool& braillekeys = keyboard.braillekeys;
+    // The Braille display, when a BrlAPI server is there: this window and
+    // the dialogs attached to it show their line on it.
+    BrailleOutput brailleoutput;
     // Opens the virtual screen (Up or Down alone during a run). Until it is
     // set, those keys only empty keybuffer, as the screen does on opening.
     std::function<void()> showvirtualscreen;
@@ -105,6 +109,15 @@ class TForm1 : public QMainWindow {
     std::function<void()> showvoicedialog;  // the Voice item's dialog
 
     bool running() const { return running_; }
+
+    // True: the Braille display is left to a screen reader, which reads the
+    // windows itself; false: the program shows its lines on it again.
+    void setleavetoscreenreader(bool leave) { brailleoutput.setleavetoscreenreader(leave); }
+    bool leavetoscreenreader() const { return brailleoutput.leavetoscreenreader(); }
+
+    // The screen line printed last (the last one with text at or above the
+    // cursor) and the cursor in it.
+    BrailleLine brailleline() const override;
     std::filesystem::path settingspath() const;
 
     // The settings dialogs of the menu, created after this window.

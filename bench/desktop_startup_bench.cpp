@@ -15,10 +15,17 @@
 // private PulseAudio with a null sink, started here), where the first window
 // is the main window; and with no sound output at all, where the first window
 // is the message that the machine's sounds will not be heard.
+//
+// The Braille display costs start-up nothing: two more cases start with a
+// sound output and BRLAPI_HOST at a port where nothing listens, and at a
+// port that accepts the connection and never answers (a hanging server).
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -175,6 +182,34 @@ std::optional<Start> startonce(xcb_connection_t* x, const fs::path& executable,
     return std::nullopt;
 }
 
+// A TCP port of 127.0.0.1 that accepts connections (the kernel completes
+// them) and never says a word; or one that refuses them, once closed.
+struct SilentPort {
+    int fd = -1;
+    int port = 0;
+    SilentPort() {
+        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::listen(fd, 64) == 0 &&
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port = ntohs(address.sin_port);
+    }
+    ~SilentPort() {
+        if (fd >= 0) ::close(fd);
+    }
+    SilentPort(const SilentPort&) = delete;
+    SilentPort& operator=(const SilentPort&) = delete;
+};
+
+// BRLAPI_HOST's form for a TCP port: host:N stands for port 4101+N.
+std::string brlapihost(int port) {
+    return "BRLAPI_HOST=127.0.0.1:" + std::to_string(port - 4101);
+}
+
 // Everything a user's unpacked folder holds, but the user's own files.
 void copyrunfolder(const fs::path& from, const fs::path& to) {
     fs::create_directories(to);
@@ -258,10 +293,22 @@ int main() {
         std::string title = {};
     };
     const ulvora::testing::PrivatePulse pulse;
+    const SilentPort hanging;
+    int refusing = 0;
+    {
+        const SilentPort closed;
+        refusing = closed.port;
+    }
     Case cases[] = {
         {"with a sound output", {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null"}},
         {"with PulseAudio", {"SDL_AUDIODRIVER=pulseaudio", "PULSE_SERVER=" + pulse.server()}},
         {"with no sound output", {"SDL_AUDIODRIVER=", "AUDIODEV=/nonexistent"}},
+        {"no BrlAPI server",
+         {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null", brlapihost(refusing),
+          "BRLAPI_AUTH=none"}},
+        {"a hanging BrlAPI server",
+         {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null", brlapihost(hanging.port),
+          "BRLAPI_AUTH=none"}},
     };
     Case baseline{"plain Qt window", {}};
     if (!firststart(folder, display, cases[0].env)) {
@@ -311,6 +358,6 @@ int main() {
         std::printf("\n");
     }
     xcb_disconnect(x);
-    fs::remove_all(folder);
+    for (const Program& program : programs) fs::remove_all(program.folder);
     return failures == 0 ? 0 : 1;
 }

@@ -53,6 +53,8 @@ TForm2::TForm2(Machine& machine, Keyboard& keyboard, QWidget* parent)
 
     connect(&Enterbitbtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(&exitprogrambtn, &QPushButton::clicked, this, &TForm2::exitprogrambtnClick);
+    connect(&inputedit, &QLineEdit::textChanged, this, [this] { braillechanged(); });
+    connect(&inputedit, &QLineEdit::cursorPositionChanged, this, [this] { braillechanged(); });
     FormCreate();
     nameaccessibly(*this);
 }
@@ -176,13 +178,7 @@ void TForm2::inputeditKeyUp(const KeyStroke& stroke) {
         chordtext = keyboard_.braille.translatechord(keyboard_.chorddots);
         keyboard_.savedprefix = keyboard_.braille.brailleprefix;
         keyboard_.chorddots.clear();
-        if (!chordtext.empty()) {
-            const int at = inputedit.cursorPosition();
-            const bool atend = at >= inputedit.text().size();
-            inputedit.insert(qtext(chordtext));
-            // Inside the line the caret stands one place further on.
-            if (!atend) inputedit.setCursorPosition(at + 1);
-        }
+        insertchordtext(chordtext);
         chordtext.clear();
     }
     SpeechOutput& speech = machine_.speech;
@@ -239,6 +235,50 @@ void TForm2::inputeditKeyUp(const KeyStroke& stroke) {
         default:
             break;
     }
+}
+
+void TForm2::insertchordtext(const std::string& text) {
+    if (text.empty()) return;
+    const int at = inputedit.cursorPosition();
+    const bool atend = at >= inputedit.text().size();
+    inputedit.insert(qtext(text));
+    // Inside the line the caret stands one place further on.
+    if (!atend) inputedit.setCursorPosition(at + 1);
+}
+
+// --- The Braille display ------------------------------------------------------
+
+BrailleLine TForm2::brailleline() const {
+    return {inputedit.text().toStdU32String(), inputedit.cursorPosition()};
+}
+
+void TForm2::brailleroute(int position) {
+    if (focusWidget() != &inputedit) return;
+    inputedit.setCursorPosition(std::min<int>(position, static_cast<int>(inputedit.text().size())));
+}
+
+void TForm2::brailledots(const std::string& chord) {
+    // The keyboard's chord in one step: its echo (the press), then its text
+    // from the same prefix state (the release). The Braille switch is for
+    // the keyboard; a display's dot keys are always Braille.
+    if (focusWidget() != &inputedit) return;
+    machine_.speech.stopspeech();
+    keyboard_.braille.brailleprefix = keyboard_.savedprefix;
+    const std::string text = keyboard_.braille.translatechord(chord);
+    keyboard_.savedprefix = keyboard_.braille.brailleprefix;
+    if (!text.empty()) machine_.speech.speakkey(text.substr(0, 1));
+    insertchordtext(text);
+}
+
+void TForm2::braillecharacter(char32_t c) {
+    if (focusWidget() != &inputedit) {
+        BrailleView::braillecharacter(c);
+        return;
+    }
+    const std::string text = machinetext(QString::fromUcs4(&c, 1));
+    machine_.speech.stopspeech();
+    machine_.speech.speakkey(text);
+    inputedit.insert(qtext(text));
 }
 
 // --- Focus --------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "input/keystate.h"
+#include "platform/brailleoutput.h"
 #include "runtime/machine.h"
 
 namespace ulvora {
@@ -28,7 +29,7 @@ inline constexpr std::string_view worddelimiters = "\r ,";
 // delimiter or at the end.
 std::string wordat(const std::string& line, std::size_t caret);
 
-class TForm2 : public QDialog {
+class TForm2 : public QDialog, public BrailleView {
     Q_OBJECT
 
   public:
@@ -68,6 +69,15 @@ class TForm2 : public QDialog {
     bool inputeditKeyPress(char c);
     void inputeditKeyUp(const KeyStroke& stroke);
 
+    // The Braille display: the line being typed with the caret as its
+    // cursor; its routing keys move the caret; its chords type through the
+    // Braille table as the keyboard's six-key chords do, and the characters
+    // its server translated are typed as keys are.
+    BrailleLine brailleline() const override;
+    void brailleroute(int position) override;
+    void brailledots(const std::string& chord) override;
+    void braillecharacter(char32_t c) override;
+
     // The focus announcements.
     void inputeditEnter();
     void EnterbitbtnEnter();
@@ -98,6 +108,8 @@ class TForm2 : public QDialog {
     std::string question() const;
     std::size_t caret() const;
     void speakline();
+    // Inserts a chord's text where the caret is.
+    void insertchordtext(const std::string& text);
 
     Machine& machine_;
     Keyboard& keyboard_;

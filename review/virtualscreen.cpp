@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
+#include <algorithm>
 #include <utility>
 
 #include "platform/accessiblenames.h"
@@ -91,6 +92,8 @@ TForm6::TForm6(Machine& machine, std::function<bool()> voiceready, QWidget* pare
     virtualscrmemo.setTabChangesFocus(true);
     virtualscrmemo.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     virtualscrmemo.installEventFilter(this);
+    connect(&virtualscrmemo, &QPlainTextEdit::cursorPositionChanged, this,
+            [this] { braillechanged(); });
 
     closebitbtn.setDefault(true);
     closebitbtn.setFocusPolicy(Qt::ClickFocus);
@@ -276,6 +279,19 @@ QString TForm6::caretlinetext() const {
     const QString paragraph = place.block.text();
     if (!place.line.isValid()) return paragraph;
     return paragraph.mid(place.line.textStart(), place.line.textLength());
+}
+
+BrailleLine TForm6::brailleline() const {
+    return {caretlinetext().toStdU32String(), caretcolumn()};
+}
+
+void TForm6::brailleroute(int position) {
+    const CaretPlace place = caretplace(virtualscrmemo);
+    const int start = place.line.isValid() ? place.line.textStart() : 0;
+    const int length = place.line.isValid() ? place.line.textLength() : place.block.length() - 1;
+    QTextCursor caret(place.block);
+    caret.setPosition(place.block.position() + start + std::clamp(position, 0, length));
+    virtualscrmemo.setTextCursor(caret);
 }
 
 }  // namespace ulvora

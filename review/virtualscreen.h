@@ -13,11 +13,12 @@
 #include <QVBoxLayout>
 #include <functional>
 
+#include "platform/brailleoutput.h"
 #include "runtime/machine.h"
 
 namespace ulvora {
 
-class TForm6 : public QDialog {
+class TForm6 : public QDialog, public BrailleView {
     Q_OBJECT
 
   public:
@@ -52,6 +53,11 @@ class TForm6 : public QDialog {
     // The displayed lines, leaving out a last line that is empty.
     int linecount() const;
     QString caretlinetext() const;
+
+    // The Braille display shows the displayed line under the caret; its
+    // routing keys move the caret within that line.
+    BrailleLine brailleline() const override;
+    void brailleroute(int position) override;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

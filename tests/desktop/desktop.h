@@ -149,6 +149,7 @@ class Desktop {
         form1 = std::make_unique<TForm1>(host, std::move(options));
         form2 = std::make_unique<TForm2>(form1->machine, form1->keyboard, form1.get());
         host.asklinein = [d = form2.get()](std::string& line) { return d->ask(line); };
+        form1->brailleoutput.attach(*form2, *form2);
         form1->show();
         form1->activateWindow();
         // As a user finds it: the window shown and taking the keys.

@@ -1,0 +1,384 @@
+#include "platform/brailledisplay.h"
+
+#include <brlapi.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <utility>
+
+#include "platform/braillewindow.h"
+
+namespace ulvora {
+namespace {
+
+constexpr int kRetryMs = 2000;
+// How long the owner waits for the thread to end before leaving it to the
+// process's end (a connect that the host never answers).
+constexpr auto kEndingWait = std::chrono::milliseconds(300);
+
+constexpr int kDot7 = BRLAPI_DOT7;
+constexpr int kDot8 = BRLAPI_DOT8;
+constexpr int kSixDots = 0x3f;
+constexpr char32_t kPatternBase = 0x2800;  // Unicode's Braille patterns
+constexpr char32_t kPatternLast = 0x28ff;
+
+struct SymKey {
+    unsigned long long sym;
+    BrailleKey::Kind kind;
+};
+
+// clang-format off
+constexpr std::array<SymKey, 9> kSymKeys = {{
+    {BRLAPI_KEY_SYM_LINEFEED,  BrailleKey::Kind::enter},
+    {BRLAPI_KEY_SYM_BACKSPACE, BrailleKey::Kind::backspace},
+    {BRLAPI_KEY_SYM_DELETE,    BrailleKey::Kind::del},
+    {BRLAPI_KEY_SYM_LEFT,      BrailleKey::Kind::left},
+    {BRLAPI_KEY_SYM_RIGHT,     BrailleKey::Kind::right},
+    {BRLAPI_KEY_SYM_UP,        BrailleKey::Kind::up},
+    {BRLAPI_KEY_SYM_DOWN,      BrailleKey::Kind::down},
+    {BRLAPI_KEY_SYM_HOME,      BrailleKey::Kind::home},
+    {BRLAPI_KEY_SYM_END,       BrailleKey::Kind::end},
+}};
+// clang-format on
+
+BrailleKeyCode keyof(BrailleKey::Kind kind, int value = 0) {
+    return {BrailleKeyCode::Action::key, {kind, value}};
+}
+
+BrailleKeyCode dotkeys(int dots) {
+    if (dots == kDot7) return keyof(BrailleKey::Kind::backspace);
+    if (dots == kDot8) return keyof(BrailleKey::Kind::enter);
+    // Dots 7 and 8 with others: the six-dot table has no meaning for them.
+    if (dots == (kDot7 | kDot8)) return {};
+    return keyof(BrailleKey::Kind::dots, dots & kSixDots);
+}
+
+BrailleKeyCode symkey(unsigned long long sym) {
+    for (const SymKey& row : kSymKeys)
+        if (row.sym == sym) return keyof(row.kind);
+    char32_t codepoint = 0;
+    if ((sym & 0xff000000ULL) == BRLAPI_KEY_SYM_UNICODE) {
+        codepoint = static_cast<char32_t>(sym & 0x00ffffffULL);
+    } else if (sym >= 0x20 && sym < 0x100 && sym != 0x7f) {
+        codepoint = static_cast<char32_t>(sym);  // Latin-1 keysyms are their code points
+    } else {
+        return {};
+    }
+    // A server that does not keep the dots sends a chord as the Braille
+    // pattern of its dots when the user's text table gives it no character.
+    if (codepoint >= kPatternBase && codepoint <= kPatternLast)
+        return dotkeys(static_cast<int>(codepoint - kPatternBase));
+    return keyof(BrailleKey::Kind::character, static_cast<int>(codepoint));
+}
+
+std::string utf8(const std::u32string& text) {
+    std::string out;
+    for (const char32_t c : text) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xc0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3f));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xe0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+            out += static_cast<char>(0x80 | (c & 0x3f));
+        } else {
+            out += static_cast<char>(0xf0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+            out += static_cast<char>(0x80 | (c & 0x3f));
+        }
+    }
+    return out;
+}
+
+// The two ends of a pipe that wakes the display's thread.
+class WakePipe {
+  public:
+    WakePipe() {
+        if (::pipe2(fds_.data(), O_CLOEXEC | O_NONBLOCK) != 0) fds_ = {-1, -1};
+    }
+    ~WakePipe() {
+        for (const int fd : fds_)
+            if (fd >= 0) ::close(fd);
+    }
+    WakePipe(const WakePipe&) = delete;
+    WakePipe& operator=(const WakePipe&) = delete;
+
+    int readfd() const { return fds_[0]; }
+    void wake() const {
+        const char byte = 1;
+        if (fds_[1] >= 0) [[maybe_unused]]
+            const auto written = ::write(fds_[1], &byte, 1);
+    }
+    void drain() const {
+        std::array<char, 64> bytes{};
+        while (fds_[0] >= 0 && ::read(fds_[0], bytes.data(), bytes.size()) > 0) {
+        }
+    }
+
+  private:
+    std::array<int, 2> fds_{-1, -1};
+};
+
+// One connection to the server on a handle of its own.
+class Connection {
+  public:
+    Connection() : handle_(std::make_unique<unsigned char[]>(brlapi_getHandleSize())) {}
+    ~Connection() {
+        if (fd_ >= 0) brlapi__closeConnection(handle());
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    bool open() {
+        brlapi_connectionSettings_t actual{};
+        fd_ = brlapi__openConnection(handle(), nullptr, &actual);
+        if (fd_ < 0) return false;
+        // The library's own handler ends the process on an error the
+        // server reports; ours only drops the connection.
+        brlapi__setClientData(handle(), this);
+        brlapi__setExceptionHandler(handle(), &Connection::exception);
+        return true;
+    }
+
+    brlapi_handle_t* handle() { return reinterpret_cast<brlapi_handle_t*>(handle_.get()); }
+    int fd() const { return fd_; }
+    bool broken = false;
+
+  private:
+    static void exception(brlapi_handle_t* handle, int, brlapi_packetType_t, const void*,
+                          std::size_t) {
+        static_cast<Connection*>(brlapi__getClientData(handle))->broken = true;
+    }
+
+    std::unique_ptr<unsigned char[]> handle_;
+    int fd_ = -1;
+};
+
+}  // namespace
+
+std::string chordofdots(int dots) {
+    std::string chord;
+    for (int dot = 1; dot <= 6; ++dot)
+        if ((dots & (1 << (dot - 1))) != 0) chord += static_cast<char>('0' + dot);
+    return chord.empty() ? " " : chord;
+}
+
+BrailleKeyCode decodebraillekey(unsigned long long code) {
+    if ((code & BRLAPI_KEY_TYPE_MASK) == BRLAPI_KEY_TYPE_SYM)
+        return symkey(code & BRLAPI_KEY_CODE_MASK);
+    const unsigned long long block = code & BRLAPI_KEY_CMD_BLK_MASK;
+    const int argument = static_cast<int>(code & BRLAPI_KEY_CMD_ARG_MASK);
+    if (block == BRLAPI_KEY_CMD_ROUTE) {
+        BrailleKeyCode routed{BrailleKeyCode::Action::route, {BrailleKey::Kind::route, argument}};
+        return routed;
+    }
+    if (block == BRLAPI_KEY_CMD_PASSDOTS) return dotkeys(argument);
+    const unsigned long long command = code & BRLAPI_KEY_CODE_MASK;
+    if (command == BRLAPI_KEY_CMD_FWINLT) return {BrailleKeyCode::Action::panleft, {}};
+    if (command == BRLAPI_KEY_CMD_FWINRT) return {BrailleKeyCode::Action::panright, {}};
+    return {};
+}
+
+struct BrailleDisplay::Shared {
+    std::mutex mutex;
+    KeyHandler onkey;  // empty once the owner is gone
+    std::u32string text;
+    int cursor = 0;
+    bool released = false;
+    bool stop = false;
+    bool changed = true;  // the line changed since the thread took it
+    bool finished = false;
+    std::condition_variable ended;
+    std::atomic<bool> connected{false};
+    WakePipe wake;
+
+    bool stopping() {
+        const std::lock_guard lock(mutex);
+        return stop;
+    }
+    bool releasedorstopping() {
+        const std::lock_guard lock(mutex);
+        return stop || released;
+    }
+    // Waits for a wake-up or `ms` milliseconds (-1: no limit).
+    void sleep(int ms) {
+        pollfd woken{wake.readfd(), POLLIN, 0};
+        ::poll(&woken, 1, ms);
+        wake.drain();
+    }
+    void handkey(const BrailleKey& key) {
+        const std::lock_guard lock(mutex);
+        if (onkey) onkey(key);
+    }
+};
+
+namespace {
+
+bool writewindow(Connection& connection, const BrailleWindow& window) {
+    const std::string text = utf8(window.visible());
+    brlapi_writeArguments_t arguments = BRLAPI_WRITEARGUMENTS_INITIALIZER;
+    arguments.regionBegin = 1;
+    arguments.regionSize = window.cells();
+    arguments.text = text.c_str();
+    arguments.textSize = static_cast<int>(text.size());
+    arguments.charset = const_cast<char*>("UTF-8");
+    arguments.cursor = window.visiblecursor();
+    return brlapi__write(connection.handle(), &arguments) >= 0 && !connection.broken;
+}
+
+// Acts on the keys the library has; false when the server closed the
+// connection or went away.
+template <typename SharedState>
+bool takekeys(SharedState& shared, Connection& connection, BrailleWindow& window, bool& dirty) {
+    brlapi_keyCode_t code = 0;
+    int read = 0;
+    while ((read = brlapi__readKey(connection.handle(), 0, &code)) > 0) {
+        const BrailleKeyCode key = decodebraillekey(code);
+        switch (key.action) {
+            case BrailleKeyCode::Action::panleft:
+                dirty = window.panleft() || dirty;
+                break;
+            case BrailleKeyCode::Action::panright:
+                dirty = window.panright() || dirty;
+                break;
+            case BrailleKeyCode::Action::route:
+                shared.handkey({BrailleKey::Kind::route, window.routed(key.key.value)});
+                break;
+            case BrailleKeyCode::Action::key:
+                shared.handkey(key.key);
+                break;
+            case BrailleKeyCode::Action::none:
+                break;
+        }
+    }
+    return read >= 0 && !connection.broken;
+}
+
+template <typename SharedState>
+void serve(SharedState& shared, Connection& connection) {
+    brlapi_handle_t* handle = connection.handle();
+    // An X program: no terminal to name; the server gives it the display.
+    if (brlapi__enterTtyModeWithPath(handle, nullptr, 0, nullptr) < 0) return;
+    // Dot keys as dots, where the server keeps them; otherwise they come as
+    // characters of the user's text table.
+    const brlapi_param_retainDots_t retain = 1;
+    brlapi__setParameter(handle, BRLAPI_PARAM_RETAIN_DOTS, 0, BRLAPI_PARAMF_LOCAL, &retain,
+                         sizeof retain);
+    unsigned int columns = 0;
+    unsigned int rows = 0;
+    if (brlapi__getDisplaySize(handle, &columns, &rows) < 0 || columns == 0) return;
+
+    BrailleWindow window;
+    window.setcells(static_cast<int>(columns));
+    shared.connected = true;
+    bool dirty = true;
+    for (;;) {
+        {
+            const std::lock_guard lock(shared.mutex);
+            if (shared.stop || shared.released) break;
+            if (shared.changed) {
+                window.show(shared.text, shared.cursor);
+                shared.changed = false;
+                dirty = true;
+            }
+        }
+        if (dirty) {
+            if (!writewindow(connection, window)) break;
+            dirty = false;
+        }
+        // Keys that came while the library waited for the server's answer
+        // to a write were read from the socket already: they are taken
+        // before the socket is waited on.
+        if (!takekeys(shared, connection, window, dirty)) break;
+        if (dirty) continue;
+        std::array<pollfd, 2> watched{
+            {{connection.fd(), POLLIN, 0}, {shared.wake.readfd(), POLLIN, 0}}};
+        if (::poll(watched.data(), watched.size(), -1) < 0) continue;
+        if (watched[1].revents != 0) shared.wake.drain();
+        if (watched[0].revents != 0 && !takekeys(shared, connection, window, dirty)) break;
+    }
+    shared.connected = false;
+    const std::lock_guard lock(shared.mutex);
+    shared.changed = true;  // written again in full on the next connection
+}
+
+template <typename SharedState>
+void run(SharedState& shared) {
+    // A write to a server that has just gone away must fail, not end the
+    // process: the signal stays blocked on this thread alone.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+    while (!shared.stopping()) {
+        if (shared.releasedorstopping()) {
+            shared.sleep(-1);
+            continue;
+        }
+        {
+            Connection connection;
+            if (connection.open()) serve(shared, connection);
+        }
+        if (shared.releasedorstopping()) continue;
+        shared.sleep(kRetryMs);
+    }
+}
+
+}  // namespace
+
+BrailleDisplay::BrailleDisplay(KeyHandler onkey) : shared_(std::make_shared<Shared>()) {
+    shared_->onkey = std::move(onkey);
+    thread_ = std::thread([shared = shared_] {
+        run(*shared);
+        const std::lock_guard lock(shared->mutex);
+        shared->finished = true;
+        shared->ended.notify_all();
+    });
+}
+
+BrailleDisplay::~BrailleDisplay() {
+    std::unique_lock lock(shared_->mutex);
+    shared_->stop = true;
+    shared_->onkey = nullptr;
+    shared_->wake.wake();
+    const bool finished =
+        shared_->ended.wait_for(lock, kEndingWait, [this] { return shared_->finished; });
+    lock.unlock();
+    if (finished) {
+        thread_.join();
+    } else {
+        thread_.detach();  // it holds its own share of the state
+    }
+}
+
+void BrailleDisplay::show(std::u32string text, int cursor) {
+    const std::lock_guard lock(shared_->mutex);
+    if (text == shared_->text && cursor == shared_->cursor) return;
+    shared_->text = std::move(text);
+    shared_->cursor = cursor;
+    shared_->changed = true;
+    shared_->wake.wake();
+}
+
+void BrailleDisplay::setreleased(bool released) {
+    const std::lock_guard lock(shared_->mutex);
+    if (released == shared_->released) return;
+    shared_->released = released;
+    shared_->changed = true;
+    shared_->wake.wake();
+}
+
+bool BrailleDisplay::connected() const {
+    return shared_->connected;
+}
+
+}  // namespace ulvora

@@ -1,0 +1,357 @@
+// The desktop's windows on a Braille display: a private BRLTTY with its
+// virtual driver, the test playing the display (reading what it shows and
+// pressing its keys), the program reaching it through BrlAPI as it would
+// reach a user's daemon.
+#include <brlapi.h>
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "braille/privatebrltty.h"
+#include "desktop/desktop.h"
+#include "review/virtualscreen.h"
+
+namespace ulvora::testing {
+namespace {
+
+// Generous: a loaded machine may take seconds for the daemon to start and
+// for a change to travel through it.
+constexpr auto kPatience = std::chrono::seconds(30);
+
+// Handles the windows' events until `done` holds or the patience ends.
+bool waitfor(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+std::string trimmedright(std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+class BrailleDisplayTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        program_ = brlttyprogram();
+        if (!program_) GTEST_SKIP() << "BRLTTY is not installed (Debian package brltty)";
+        folder_ = freshfolder();
+        const int port = freeport(5101 + static_cast<int>(::getpid() % 3000), 12000);
+        ASSERT_GT(port, 0);
+        apiport_ = port - 4101;
+        startdaemon();
+        ::setenv("BRLAPI_HOST", ("127.0.0.1:" + std::to_string(apiport_)).c_str(), 1);
+        ::setenv("BRLAPI_AUTH", "none", 1);
+    }
+
+    void TearDown() override {
+        brltty.reset();
+        ::unsetenv("BRLAPI_HOST");
+        ::unsetenv("BRLAPI_AUTH");
+        if (!folder_.empty()) std::filesystem::remove_all(folder_);
+    }
+
+    void startdaemon() {
+        brltty = std::make_unique<PrivateBrltty>(*program_, folder_, apiport_);
+        ASSERT_TRUE(brltty->ready()) << "the private BRLTTY did not start; its log: "
+                                     << readfile(folder_ / "brltty.log").value_or("none");
+    }
+
+    // The display shows `text` (UTF-8), with the cursor in cell `cursor`.
+    bool shows(const std::string& text, int cursor) const {
+        return trimmedright(brltty->visual()) == text && brltty->cursorcell() == cursor;
+    }
+    bool shows(const std::string& text) const { return trimmedright(brltty->visual()) == text; }
+
+    // Presses a key of the display. The virtual driver takes one command
+    // each time its connection becomes readable: commands that arrive
+    // together wait for the next, so each is given time to be read alone.
+    void press(const std::string& command) {
+        brltty->press(command);
+        QTest::qWait(300);
+    }
+
+    std::string seen() const {
+        return "the display shows \"" + brltty->visual() + "\", cursor in cell " +
+               std::to_string(brltty->cursorcell());
+    }
+
+    std::unique_ptr<PrivateBrltty> brltty;
+
+  private:
+    std::optional<std::filesystem::path> program_;
+    std::filesystem::path folder_;
+    int apiport_ = 0;
+};
+
+void typechar(QWidget& widget, QChar c) {
+    QTest::sendKeyEvent(QTest::Click, &widget, Qt::Key_unknown, QString(c), {});
+}
+
+// Runs a program that prints a question and asks a line; `act` runs in the
+// input dialog once it is the active window. Gives the answer (UTF-8).
+std::string answerwith(Desktop& d, const std::function<void(TForm2&)>& act) {
+    std::string answer = "not asked";
+    d.steps.when([&d] { return d.form2->isVisible() && d.form2->isActiveWindow(); },
+                 [&d, act] { act(*d.form2); });
+    d.form1->StartsubmenuClick();
+    return answer;
+}
+
+DesktopSetup asking(std::string& answer) {
+    DesktopSetup setup;
+    setup.program = [&answer](Machine& m) {
+        m.print(fromUtf8("Kam půjdeš?"), 0);
+        std::string line;
+        m.inputstr(line, 0);
+        answer = toUtf8(line);
+    };
+    return setup;
+}
+
+TEST_F(BrailleDisplayTest, ShowsTheLinePrintedLastWithTheCursor) {
+    Desktop d;
+    d.machine().print(fromUtf8("Chceš instrukce?"), 0);
+    // After the line end the cursor is shown after the line's text.
+    EXPECT_TRUE(waitfor([&] { return shows("Chceš instrukce?", 16); })) << seen();
+    d.machine().print(fromUtf8("lampa"), 1);
+    EXPECT_TRUE(waitfor([&] { return shows("lampa", 5); })) << seen();
+}
+
+TEST_F(BrailleDisplayTest, InputDialogShowsEachKeyAndTheCaretAndRoutingMovesIt) {
+    std::string answer;
+    Desktop d(asking(answer));
+    answerwith(d, [this](TForm2& f) {
+        EXPECT_TRUE(waitfor([&] { return shows("", 0); })) << "the empty line; " << seen();
+        std::string typed;
+        for (const char c : std::string("lampa")) {
+            typechar(f.inputedit, QChar(c));
+            typed += c;
+            EXPECT_TRUE(waitfor([&] { return shows(typed, static_cast<int>(typed.size())); }))
+                << "after " << typed << ": " << seen();
+        }
+        for (const char* left : {"lamp", "lam"}) {
+            QTest::keyClick(&f.inputedit, Qt::Key_Backspace);
+            EXPECT_TRUE(waitfor([&] { return shows(left, static_cast<int>(strlen(left))); }))
+                << seen();
+        }
+        // The virtual display's routing key n is the (n+1)th cell.
+        press("route 1");
+        EXPECT_TRUE(waitfor([&] { return f.inputedit.cursorPosition() == 1; }));
+        EXPECT_TRUE(waitfor([&] { return shows("lam", 1); })) << seen();
+        // The display's Backspace and Enter act as the keyboard's.
+        press("KEY_BACKSPACE");
+        EXPECT_TRUE(waitfor([&] { return shows("am", 0); })) << seen();
+        press("KEY_CURSOR_RIGHT");
+        EXPECT_TRUE(waitfor([&] { return shows("am", 1); })) << seen();
+        press("KEY_ENTER");
+    });
+    EXPECT_EQ(answer, "am");
+}
+
+TEST_F(BrailleDisplayTest, ALongLinePansWithTheDisplaysKeys) {
+    std::string answer;
+    Desktop d(asking(answer));
+    const std::string line = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMN";  // 50
+    answerwith(d, [&](TForm2& f) {
+        ASSERT_TRUE(waitfor([&] { return shows("", 0); })) << "the empty line; " << seen();
+        for (const char c : line) typechar(f.inputedit, QChar(c));
+        EXPECT_TRUE(waitfor([&] { return shows(line.substr(40), 10); }))
+            << "the window holding the caret; " << seen();
+        press("fwinlt");
+        EXPECT_TRUE(waitfor([&] { return shows(line.substr(0, 40), -1); })) << seen();
+        press("route 3");
+        EXPECT_TRUE(waitfor([&] { return f.inputedit.cursorPosition() == 3; }))
+            << "routing counts from the window's start";
+        EXPECT_TRUE(waitfor([&] { return shows(line.substr(0, 40), 3); })) << seen();
+        press("fwinrt");
+        EXPECT_TRUE(waitfor([&] { return shows(line.substr(40), -1); })) << seen();
+        press("KEY_ENTER");
+    });
+    EXPECT_EQ(answer, line);
+}
+
+class BrailleDisplayDots : public BrailleDisplayTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BrailleDisplayDots, TypeACzechWordWithACapitalThroughTheBrailleTable) {
+    std::string answer;
+    Desktop d(asking(answer));
+    d.form1->braillekeys = GetParam();
+    answerwith(d, [this](TForm2& f) {
+        ASSERT_TRUE(waitfor([&] { return shows("", 0); })) << "the empty line; " << seen();
+        // Capital sign (6), š (156), n (1345), e (15), k (13).
+        for (const char* dots : {"0x20", "0x31", "0x1d", "0x11", "0x05"})
+            press(std::string("passdots ") + dots);
+        EXPECT_TRUE(waitfor([&] { return f.inputedit.text() == QString::fromUtf8("Šnek"); }))
+            << f.inputedit.text().toStdString();
+        EXPECT_TRUE(waitfor([&] { return shows("Šnek", 4); })) << seen();
+        // Dot 8 alone is Enter.
+        press("passdots 0x80");
+    });
+    EXPECT_EQ(answer, "Šnek");
+}
+
+INSTANTIATE_TEST_SUITE_P(BrailleSwitch, BrailleDisplayDots, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return std::string(param.param ? "On" : "Off");
+                         });
+
+TEST_F(BrailleDisplayTest, VirtualScreenShowsTheLineUnderTheCaretAndRoutingMovesIt) {
+    Desktop d;
+    d.machine().print(fromUtf8("první řádek"), 0);
+    d.machine().print(fromUtf8("druhý řádek"), 0);
+    TForm6 form6(
+        d.machine(), [] { return false; }, d.form1.get());
+    d.form1->brailleoutput.attach(form6, form6);
+    d.steps.when([&form6] { return form6.isVisible() && form6.isActiveWindow(); },
+                 [&] {
+                     EXPECT_TRUE(waitfor([&] { return shows("první řádek", 0); })) << seen();
+                     QTest::keyClick(&form6.virtualscrmemo, Qt::Key_Down);
+                     EXPECT_TRUE(waitfor([&] { return shows("druhý řádek", 0); })) << seen();
+                     press("route 6");
+                     EXPECT_TRUE(waitfor([&] { return form6.caretcolumn() == 6; }));
+                     EXPECT_EQ(form6.caretline(), 1);
+                     EXPECT_TRUE(waitfor([&] { return shows("druhý řádek", 6); })) << seen();
+                     form6.reject();
+                 });
+    form6.showvirtualscreen();
+    EXPECT_TRUE(waitfor([&] { return shows("druhý řádek", 11); }))
+        << "the main window's line again; " << seen();
+}
+
+TEST_F(BrailleDisplayTest, ADaemonThatGoesAwayIsNoticedAndANewOneIsTaken) {
+    Desktop d;
+    d.machine().print(fromUtf8("před"), 0);
+    ASSERT_TRUE(waitfor([&] { return shows("před"); })) << seen();
+    brltty->stop();
+    // The program goes on without it.
+    d.machine().print(fromUtf8("mezitím"), 0);
+    EXPECT_EQ(d.row(1), "mezitím");
+    QTest::qWait(200);
+    startdaemon();
+    EXPECT_TRUE(waitfor([&] { return shows("mezitím"); })) << seen();
+    d.machine().print(fromUtf8("potom"), 0);
+    EXPECT_TRUE(waitfor([&] { return shows("potom"); })) << seen();
+}
+
+// Another client of the daemon, as a screen reader is: it takes the display
+// and writes a line of its own.
+class ScreenReaderClient {
+  public:
+    ScreenReaderClient() : handle_(std::make_unique<unsigned char[]>(brlapi_getHandleSize())) {
+        brlapi_connectionSettings_t actual{};
+        fd_ = brlapi__openConnection(handle(), nullptr, &actual);
+    }
+    ~ScreenReaderClient() {
+        if (fd_ >= 0) brlapi__closeConnection(handle());
+    }
+    ScreenReaderClient(const ScreenReaderClient&) = delete;
+    ScreenReaderClient& operator=(const ScreenReaderClient&) = delete;
+
+    bool write(const std::string& text) {
+        if (fd_ < 0 || brlapi__enterTtyModeWithPath(handle(), nullptr, 0, nullptr) < 0)
+            return false;
+        return brlapi__writeText(handle(), BRLAPI_CURSOR_OFF, text.c_str()) >= 0;
+    }
+
+  private:
+    brlapi_handle_t* handle() { return reinterpret_cast<brlapi_handle_t*>(handle_.get()); }
+    std::unique_ptr<unsigned char[]> handle_;
+    int fd_ = -1;
+};
+
+TEST_F(BrailleDisplayTest, TheDisplayIsLeftToAScreenReaderAndTakenBack) {
+    Desktop d;
+    d.machine().print(fromUtf8("první"), 0);
+    ASSERT_TRUE(waitfor([&] { return shows("první"); })) << seen();
+    d.form1->setleavetoscreenreader(true);
+    EXPECT_TRUE(d.form1->leavetoscreenreader());
+    {
+        ScreenReaderClient reader;
+        ASSERT_TRUE(reader.write("reader"));
+        EXPECT_TRUE(waitfor([&] { return shows("reader"); })) << seen();
+        d.machine().print(fromUtf8("druhý"), 0);
+        QTest::qWait(1000);
+        EXPECT_TRUE(shows("reader")) << "the program writes nothing meanwhile; " << seen();
+    }
+    d.form1->setleavetoscreenreader(false);
+    EXPECT_FALSE(d.form1->leavetoscreenreader());
+    EXPECT_TRUE(waitfor([&] { return shows("druhý"); })) << seen();
+}
+
+TEST(BrailleDisplayAbsent, LeavingAndTakingTheDisplayWithoutADaemonChangesNothingElse) {
+    // Nothing listens at this BrlAPI address.
+    const int port = freeport(13000 + static_cast<int>(::getpid() % 3000), 20000);
+    ASSERT_GT(port, 0);
+    ::setenv("BRLAPI_HOST", ("127.0.0.1:" + std::to_string(port - 4101)).c_str(), 1);
+    ::setenv("BRLAPI_AUTH", "none", 1);
+    {
+        Desktop d;
+        EXPECT_FALSE(d.form1->leavetoscreenreader());
+        d.form1->setleavetoscreenreader(true);
+        EXPECT_TRUE(d.form1->leavetoscreenreader());
+        d.form1->setleavetoscreenreader(false);
+        EXPECT_FALSE(d.form1->leavetoscreenreader());
+        EXPECT_FALSE(d.form1->brailleoutput.connected());
+        d.machine().print("ok", 0);
+        EXPECT_EQ(d.row(0), "ok");
+    }
+    ::unsetenv("BRLAPI_HOST");
+    ::unsetenv("BRLAPI_AUTH");
+}
+
+// A port that takes connections and never answers, as a hung server does.
+class SilentServer {
+  public:
+    SilentServer() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::listen(fd_, 16) == 0 &&
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port = ntohs(address.sin_port);
+    }
+    ~SilentServer() { ::close(fd_); }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+    int port = 0;
+
+  private:
+    int fd_ = -1;
+};
+
+TEST(BrailleDisplayAbsent, AServerThatNeverAnswersHoldsUpNeitherTheWindowsNorTheirEnd) {
+    const SilentServer server;
+    ASSERT_GT(server.port, 4101);
+    ::setenv("BRLAPI_HOST", ("127.0.0.1:" + std::to_string(server.port - 4101)).c_str(), 1);
+    ::setenv("BRLAPI_AUTH", "none", 1);
+    {
+        std::string answer;
+        Desktop d(asking(answer));
+        answerwith(d, [](TForm2& f) {
+            typechar(f.inputedit, QChar('a'));
+            QTest::keyClick(&f.inputedit, Qt::Key_Return);
+        });
+        EXPECT_EQ(answer, "a");
+        EXPECT_FALSE(d.form1->brailleoutput.connected());
+        // Ending the windows must not wait for the server's answer either:
+        // a hang here fails the run by its time limit.
+    }
+    ::unsetenv("BRLAPI_HOST");
+    ::unsetenv("BRLAPI_AUTH");
+}
+
+}  // namespace
+}  // namespace ulvora::testing
