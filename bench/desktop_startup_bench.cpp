@@ -358,6 +358,6 @@ int main() {
         std::printf("\n");
     }
     xcb_disconnect(x);
-    for (const Program& program : programs) fs::remove_all(program.folder);
+    fs::remove_all(folder);
     return failures == 0 ? 0 : 1;
 }
