@@ -25,6 +25,7 @@ constexpr Setting<bool> kSapi5Written{"Voice", "SAPI5", false};
 constexpr Setting<bool> kUlvorasounds{"sounds", "ulvorasounds", true};
 constexpr Setting<int> kSndvolume{"sounds", "sndvolume", 0};
 constexpr Setting<bool> kBraillekeys{"keyboard", "braillekeys", false};
+constexpr Setting<bool> kScreenreader{"sounds", "screenreader", false};
 
 int read(const SettingsFile& file, const Setting<int>& setting) {
     return file.readInteger(setting.section, setting.key, setting.fallback);
@@ -74,6 +75,7 @@ StartupSettings loadsettings(SettingsFile& file, bool ttsenumExists) {
     settings.sndvolume = read(file, kSndvolume);
     settings.braillekeys = read(file, kBraillekeys);
     settings.sapi5 = read(file, kSapi5);
+    settings.screenreader = read(file, kScreenreader);
     return settings;
 }
 
@@ -111,6 +113,10 @@ void writesapi5(SettingsFile& file, bool sapi5) {
 
 bool readspeechallowed(const SettingsFile& file) {
     return read(file, kVoiceallowed);
+}
+
+void writescreenreader(SettingsFile& file, bool screenreader) {
+    write(file, kScreenreader, screenreader);
 }
 
 }  // namespace ulvora

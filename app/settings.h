@@ -14,6 +14,7 @@ struct StartupSettings {
     int sndvolume = 0;
     bool braillekeys = false;
     bool sapi5 = false;  // the check mark of the system-voice menu item
+    bool screenreader = false;  // the interface is left to a screen reader
 };
 
 // The voice engine path's chosen voice and slider positions.
@@ -44,5 +45,7 @@ void writevoicesettings(SettingsFile& file, const VoiceSettings& voice);
 void writevoiceperson(SettingsFile& file, const std::string& person);
 void writesapi5(SettingsFile& file, bool sapi5);
 bool readspeechallowed(const SettingsFile& file);
+// [sounds] screenreader, off by default.
+void writescreenreader(SettingsFile& file, bool screenreader);
 
 }  // namespace ulvora

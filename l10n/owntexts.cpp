@@ -17,7 +17,7 @@ struct Row {
 };
 
 // clang-format off
-constexpr std::array<Row, 16> kTexts = {{
+constexpr std::array<Row, 17> kTexts = {{
     {OwnText::SoundsOff,
      "Zvuky Ulvory nebudou slyšet: zvukový výstup nelze otevřít.",
      "The Ulvora sounds will not be heard: no sound output could be opened.",
@@ -58,6 +58,10 @@ constexpr std::array<Row, 16> kTexts = {{
     {OwnText::StateNotChecked,  "nezaškrtnuto",        "not checked",  "nezačiarknuté"},
     {OwnText::StateSelected,    "vybráno",             "selected",     "vybraté"},
     {OwnText::StateNotSelected, "nevybráno",           "not selected", "nevybraté"},
+    {OwnText::ScreenReader,
+     "Běží odečítač obrazovky",
+     "A screen reader is running",
+     "Beží čítač obrazovky"},
 }};
 // clang-format on
 

@@ -24,6 +24,7 @@ enum class OwnText {
     StateNotChecked,
     StateSelected,  // of a radio button
     StateNotSelected,
+    ScreenReader,  // the sounds dialog's box: a screen reader says the interface
 };
 
 // The text in the language of `languagebase` (Windows-1250); English for a
