@@ -13,7 +13,7 @@ struct StartupSettings {
     bool ulvorasounds = true;
     int sndvolume = 0;
     bool braillekeys = false;
-    bool sapi5 = false;  // the check mark of the system-voice menu item
+    bool sapi5 = false;         // the check mark of the system-voice menu item
     bool screenreader = false;  // the interface is left to a screen reader
 };
 

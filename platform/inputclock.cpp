@@ -12,8 +12,8 @@ namespace {
 // The events the window system dates; a shortcut's override is the first
 // the application sees of a key that triggers a menu item.
 constexpr std::array kDated = {
-    QEvent::KeyPress,           QEvent::KeyRelease,         QEvent::ShortcutOverride,
-    QEvent::MouseButtonPress,   QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+    QEvent::KeyPress,         QEvent::KeyRelease,         QEvent::ShortcutOverride,
+    QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
 };
 
 bool ismodifier(int key) {

@@ -82,7 +82,8 @@ void Speech::keytone(const std::string& text) {
     if (!voiceready || text.size() != 1 || text[0] == '\0') return;
     // Cued, not waited for: the key's handler returns at once, so the next
     // key is never held up nor handled inside this one.
-    if (iscapital(static_cast<std::uint8_t>(text[0]), kWindows1250)) machine_.cuesound({2000}, 20, 1);
+    if (iscapital(static_cast<std::uint8_t>(text[0]), kWindows1250))
+        machine_.cuesound({2000}, 20, 1);
 }
 
 void Speech::speakkey(const std::string& text) {

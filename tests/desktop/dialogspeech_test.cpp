@@ -124,8 +124,7 @@ struct Rig {
                 [&, i] {
                     QWidget* window = windows[i].find();
                     if (speaking) {
-                        EXPECT_TRUE(
-                            QTest::qWaitFor([&] { return log.events.size() > mark; }, 2000))
+                        EXPECT_TRUE(QTest::qWaitFor([&] { return log.events.size() > mark; }, 2000))
                             << "the window said something on opening";
                     }
                     settle();
@@ -477,15 +476,22 @@ TEST(DialogSpeechScreenReader, NoDialogNorMessageBoxSpeaksAndKeysStillCut) {
         Listen window;
         Heard heard;
     } cases[] = {
-        {"environment", [&rig] { rig.form1().environmentsubmenu.trigger(); },
-         {[f3] { return f3; }, {"tab", "tab", "tab"}}, {{}, stop, stop, stop}},
-        {"sounds", [&rig] { rig.form1().soundssubmenu.trigger(); },
+        {"environment",
+         [&rig] { rig.form1().environmentsubmenu.trigger(); },
+         {[f3] { return f3; }, {"tab", "tab", "tab"}},
+         {{}, stop, stop, stop}},
+        {"sounds",
+         [&rig] { rig.form1().soundssubmenu.trigger(); },
          {[f5] { return f5; }, {"space", "tab", "tab", "left", "tab"}},
          {{}, stop, stop, stop, {"stop", "tone 1000 oct1 100ms vol-100"}, stop}},
-        {"about", [&rig] { rig.form1().aboutsubmenu.trigger(); },
-         {[about] { return about; }, {"tab"}}, {{}, stop}},
-        {"message", [&rig] { rig.desktop->host.showMessage("Cannot read data.dta"); },
-         {messagebox, {"tab"}}, {{}, stop}},
+        {"about",
+         [&rig] { rig.form1().aboutsubmenu.trigger(); },
+         {[about] { return about; }, {"tab"}},
+         {{}, stop}},
+        {"message",
+         [&rig] { rig.desktop->host.showMessage("Cannot read data.dta"); },
+         {messagebox, {"tab"}},
+         {{}, stop}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -31,9 +31,7 @@ class SpeechTrace final : public SpeechOutput {
     void speakkey(const std::string& text) override { events_.push_back("key:" + toUtf8(text)); }
     void stopspeech() override { events_.push_back("stop"); }
     void setpitch(double) override {}
-    void keytone(const std::string& text) override {
-        events_.push_back("keytone:" + toUtf8(text));
-    }
+    void keytone(const std::string& text) override { events_.push_back("keytone:" + toUtf8(text)); }
 
   private:
     std::vector<std::string>& events_;
@@ -110,8 +108,7 @@ TEST(ScreenReader, TheRunsOutputIsSpokenButTheDialogAndTheTypedKeysAreNot) {
     const RunHeard off = hearrun(false);
     EXPECT_EQ(off.answer, "nE");
     for (const char* said : {"key:n", "key:E", "now:OK", "now:nE"})
-        EXPECT_NE(std::find(off.dialog.begin(), off.dialog.end(), said), off.dialog.end())
-            << said;
+        EXPECT_NE(std::find(off.dialog.begin(), off.dialog.end(), said), off.dialog.end()) << said;
     EXPECT_NE(std::find(off.run.begin(), off.run.end(), "say:You go nE."), off.run.end());
 }
 
