@@ -24,6 +24,7 @@ PACKAGES=(
   libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng
   pulseaudio pulseaudio-utils
   xvfb openbox xdotool x11-utils x11-xkb-utils xclip libxtst-dev
+  orca at-spi2-core dbus-daemon
   libgtest-dev libgmock-dev
   recode
   brltty libbrlapi-dev

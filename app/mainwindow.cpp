@@ -28,6 +28,7 @@
 #include "l10n/cp1250.h"
 #include "l10n/owntexts.h"
 #include "platform/accessiblenames.h"
+#include "platform/accessibleswitch.h"
 #include "platform/banksounddevice.h"
 #include "platform/espeakengine.h"
 #include "platform/qthost.h"
@@ -112,6 +113,7 @@ TForm1::TForm1(QtHost& host, TForm1Options options)
       sapi5group_(this),
       keys_(machine, keyboard) {
     speech.set(&speaker);
+    speech.onutterance = [this] { inputclock.utterancestarted(); };
     speaker.onpathchanged = [this] { showpathmark(); };
     if (!options_.program) options_.program = runprogram;
     keys_.runstarted = [this] { return runstarted; };
@@ -149,6 +151,7 @@ TForm1::TForm1(QtHost& host, TForm1Options options)
 
 TForm1::~TForm1() {
     host_.onscreenchanged = nullptr;
+    speech.onutterance = nullptr;
     printmemo.removeEventFilter(this);
 }
 
@@ -171,6 +174,7 @@ void TForm1::buildmenu() {
         // A radio-style mark on an item of its own. The click handler decides
         // the mark, so Qt's own toggle on a click is undone before it runs.
         item.setCheckable(true);
+        exposeasswitch(item);
         QActionGroup& group = &item == &braillekeyboarditem ? braillegroup_ : sapi5group_;
         group.setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
         group.addAction(&item);
@@ -274,6 +278,7 @@ void TForm1::loadthesettings() {
         braillekeys = loaded.braillekeys;
         usesapi5submenu.setChecked(loaded.sapi5);
         braillekeyboarditem.setChecked(loaded.braillekeys);
+        machine.interfacespeech.screenreader = loaded.screenreader;
     } catch (const std::exception& error) {
         // A first start in a folder that cannot be written: the defaults hold.
         host_.showerror(QString::fromUtf8(error.what()));
@@ -457,7 +462,7 @@ void TForm1::FormKeyDown(QKeyEvent* event) {
     if (menushortcut(*event)) return;
     const KeyStroke stroke = keystroke(*event);
     keyboard.keystate.press(stroke, KeyWindow::main);
-    keys_.FormKeyDown(stroke);
+    keys_.FormKeyDown(stroke, !inputclock.olderthanspeech(*event));
     // The characters the key types follow its press, as each key's own event.
     for (const char c : stroke.chars) FormKeyPress(c);
 }
@@ -505,11 +510,15 @@ std::filesystem::path TForm1::settingspath() const {
 }
 
 void TForm1::soundssubmenuClick() {
+    const bool screenreader = machine.interfacespeech.screenreader;
     if (soundsdialog == nullptr || !soundsdialog->soundssubmenuClick()) return;
     Voicesubmenu.setEnabled(machine.voiceallowed);
     SettingsFile settings(settingspath());
     savesettings(settings, machine.voiceallowed, machine.ulvorasounds, machine.sndvolume,
                  braillekeys);
+    // Written once it has been changed: a file that never had it keeps its lines.
+    if (machine.interfacespeech.screenreader != screenreader)
+        writescreenreader(settings, machine.interfacespeech.screenreader);
 }
 
 void TForm1::environmentsubmenuClick() {

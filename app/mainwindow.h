@@ -19,6 +19,7 @@
 #include "input/keystate.h"
 #include "input/mainwindowkeys.h"
 #include "platform/brailleoutput.h"
+#include "platform/inputclock.h"
 #include "runtime/machine.h"
 #include "runtime/sounddevice.h"
 #include "speech/speech.h"
@@ -89,6 +90,9 @@ class TForm1 : public QMainWindow, public BrailleView {
     // --- The machine and the process-wide values of the shell -------------
     SoundSlot sounddev;
     SpeechSlot speech;  // what the machine speaks through: `speaker`, or a test's own
+    // Dates each utterance in the window system's clock: a key older than
+    // the speech does not cut it.
+    InputClock inputclock;
     Machine machine;
     Speech speaker;           // the speech operations over the two engine paths
     bool runstarted = false;  // a run has been started since the process began

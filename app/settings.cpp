@@ -27,6 +27,7 @@ constexpr Setting<int> kSndvolume{"sounds", "sndvolume", 0};
 constexpr Setting<bool> kBraillekeys{"keyboard", "braillekeys", false};
 constexpr Setting<int> kTextsize{"environment", "textsize", kDefaultTextSize};
 constexpr Setting<int> kContrast{"environment", "contrast", static_cast<int>(Contrast::desktop)};
+constexpr Setting<bool> kScreenreader{"sounds", "screenreader", false};
 
 int read(const SettingsFile& file, const Setting<int>& setting) {
     return file.readInteger(setting.section, setting.key, setting.fallback);
@@ -76,6 +77,7 @@ StartupSettings loadsettings(SettingsFile& file, bool ttsenumExists) {
     settings.sndvolume = read(file, kSndvolume);
     settings.braillekeys = read(file, kBraillekeys);
     settings.sapi5 = read(file, kSapi5);
+    settings.screenreader = read(file, kScreenreader);
     return settings;
 }
 
@@ -129,6 +131,10 @@ Contrast readcontrast(const SettingsFile& file) {
 
 void writecontrast(SettingsFile& file, Contrast contrast) {
     write(file, kContrast, static_cast<int>(contrast));
+}
+
+void writescreenreader(SettingsFile& file, bool screenreader) {
+    write(file, kScreenreader, screenreader);
 }
 
 }  // namespace ulvora

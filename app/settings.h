@@ -14,7 +14,8 @@ struct StartupSettings {
     bool ulvorasounds = true;
     int sndvolume = 0;
     bool braillekeys = false;
-    bool sapi5 = false;  // the check mark of the system-voice menu item
+    bool sapi5 = false;         // the check mark of the system-voice menu item
+    bool screenreader = false;  // the interface is left to a screen reader
 };
 
 // The voice engine path's chosen voice and slider positions.
@@ -45,6 +46,8 @@ void writevoicesettings(SettingsFile& file, const VoiceSettings& voice);
 void writevoiceperson(SettingsFile& file, const std::string& person);
 void writesapi5(SettingsFile& file, bool sapi5);
 bool readspeechallowed(const SettingsFile& file);
+// [sounds] screenreader, off by default.
+void writescreenreader(SettingsFile& file, bool screenreader);
 
 // [environment] textsize, percent of the desktop's size (default 100; whether
 // it is one of the offered steps is for the desktop to judge), and

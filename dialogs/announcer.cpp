@@ -228,7 +228,7 @@ void Announcer::flush() {
 }
 
 void Announcer::say(const std::string& text) {
-    if (!text.empty()) machine_.speech.speaknowait(text);
+    if (!text.empty()) machine_.interfacespeech.speaknowait(text);
 }
 
 // --- MessageBoxAnnouncer ----------------------------------------------------------

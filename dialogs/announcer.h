@@ -7,6 +7,9 @@
 // chosen, a slider moved) says the new value. Every key pressed in the dialog
 // silences the speech first, so the next announcement is never late.
 //
+// All of it is the interface's speech (Machine::interfacespeech): with a
+// screen reader running, that reader says the dialogs and this stays quiet.
+//
 // Nothing here waits for speech: everything is handed over with speaknowait,
 // from an event of its own after Qt's focus change or the key's handling is
 // done, so one key gives one announcement reflecting where it left the

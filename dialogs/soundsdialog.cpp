@@ -1,5 +1,6 @@
 #include "dialogs/soundsdialog.h"
 
+#include "l10n/owntexts.h"
 #include "platform/accessiblenames.h"
 #include "platform/qttext.h"
 
@@ -17,6 +18,7 @@ TForm5::TForm5(Machine& machine, QWidget* parent)
     voicecheckbox.setObjectName("voicecheckbox");
     ulvorasoundschk.setObjectName("ulvorasoundschk");
     sndvoltrackbar.setObjectName("sndvoltrackbar");
+    screenreaderchk.setObjectName("screenreaderchk");
     okbitbtn.setObjectName("okbitbtn");
     cancelbitbtn.setObjectName("cancelbitbtn");
     sndvolstatic.setObjectName("sndvolstatic");
@@ -32,6 +34,7 @@ TForm5::TForm5(Machine& machine, QWidget* parent)
     layout_.addWidget(&ulvorasoundschk);
     layout_.addWidget(&sndvolstatic);
     layout_.addWidget(&sndvoltrackbar);
+    layout_.addWidget(&screenreaderchk);
     buttons_.addStretch();
     buttons_.addWidget(&okbitbtn);
     buttons_.addWidget(&cancelbitbtn);
@@ -39,7 +42,8 @@ TForm5::TForm5(Machine& machine, QWidget* parent)
     setLayout(&layout_);
     setTabOrder(&voicecheckbox, &ulvorasoundschk);
     setTabOrder(&ulvorasoundschk, &sndvoltrackbar);
-    setTabOrder(&sndvoltrackbar, &okbitbtn);
+    setTabOrder(&sndvoltrackbar, &screenreaderchk);
+    setTabOrder(&screenreaderchk, &okbitbtn);
     setTabOrder(&okbitbtn, &cancelbitbtn);
     setModal(true);
 
@@ -47,6 +51,7 @@ TForm5::TForm5(Machine& machine, QWidget* parent)
     connect(&cancelbitbtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(&sndvoltrackbar, &QSlider::valueChanged, this, &TForm5::sndvoltrackbarChange);
     connect(&ulvorasoundschk, &QCheckBox::toggled, this, [this] { ulvorasoundschkClick(); });
+    connect(&screenreaderchk, &QCheckBox::toggled, this, [this] { screenreaderchkClick(); });
     FormCreate();
 }
 
@@ -55,6 +60,7 @@ void TForm5::FormCreate() {
     voicecheckbox.setText(qtext(machine_.getstring(22)));
     ulvorasoundschk.setText(qtext(machine_.getstring(39)));
     sndvolstatic.setText(qtext(machine_.getstring(28)));
+    screenreaderchk.setText(qtext(owntext(OwnText::ScreenReader, machine_.languagebase)));
     okbitbtn.setText(qtext(machine_.getstring(7)));
     cancelbitbtn.setText(qtext(machine_.getstring(8)));
     nameaccessibly(*this);
@@ -70,7 +76,16 @@ void TForm5::ulvorasoundschkClick() {
     sndvoltrackbar.setEnabled(ulvorasoundschk.isChecked());
 }
 
+// Takes effect at once, before the box's new state is announced: ticked,
+// the screen reader confirms it and the program's voice keeps quiet;
+// unticked, the program's voice is back and says so itself.
+void TForm5::screenreaderchkClick() {
+    machine_.interfacespeech.screenreader = screenreaderchk.isChecked();
+}
+
 bool TForm5::soundssubmenuClick() {
+    const bool screenreader = machine_.interfacespeech.screenreader;
+    screenreaderchk.setChecked(screenreader);
     voicecheckbox.setChecked(machine_.voiceallowed);
     ulvorasoundschk.setChecked(machine_.ulvorasounds);
     sndvoltrackbar.setValue(positionfor(machine_.sndvolume));
@@ -82,6 +97,7 @@ bool TForm5::soundssubmenuClick() {
     if (QWidget* owner = parentWidget()) owner->activateWindow();
     if (!confirmed) {
         machine_.sndvolume = remembered;
+        machine_.interfacespeech.screenreader = screenreader;
         return false;
     }
 

@@ -1,5 +1,7 @@
 // The sounds dialog: speech output on or off, the machine's sounds on or off
-// and the volume of all sounds, with a test tone while the slider moves.
+// and the volume of all sounds, with a test tone while the slider moves, and
+// whether a screen reader is running (it then says the interface, and the
+// program's voice only the machine's output and the screen review).
 #pragma once
 
 #include <QCheckBox>
@@ -27,6 +29,7 @@ class TForm5 : public QDialog {
     QCheckBox voicecheckbox;    // speech output allowed
     QCheckBox ulvorasoundschk;  // the machine's sounds are played
     QSlider sndvoltrackbar;     // 0..100, enabled only with the sounds on
+    QCheckBox screenreaderchk;  // a screen reader is running
     QPushButton okbitbtn;       // default button
     QPushButton cancelbitbtn;   // Escape
     QLabel sndvolstatic;        // not a tab stop; its accelerator leads to the slider
@@ -42,10 +45,12 @@ class TForm5 : public QDialog {
 
     void sndvoltrackbarChange(int position);
     void ulvorasoundschkClick();
+    void screenreaderchkClick();
 
     // The Sounds menu item's dialog: filled from the current values and shown.
     // After OK, speech, sounds and volume are applied and true is returned
-    // (saving them is the menu item's); after Cancel the volume is restored.
+    // (saving them is the menu item's); after Cancel the volume and the
+    // screen reader setting are restored.
     bool soundssubmenuClick();
 
   private:

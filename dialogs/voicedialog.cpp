@@ -195,7 +195,7 @@ void TForm4::voicelistClick() {
     for (int fetched = 0; fetched <= row; ++fetched)
         if (!modes.Next(mode)) return;  // the engine lost voices since the list was filled
     speech_.voicemode = std::move(mode);
-    if (active) speech_.speaknowait(itemtext(row));
+    if (active) machine_.interfacespeech.speaknowait(itemtext(row));
 }
 
 // --- Settings ----------------------------------------------------------------
@@ -308,7 +308,7 @@ void TForm4::sendslider(const QSlider& slider, const char* tag, int scale) {
     const int position = slider.value();
     if (speech_.ttscentral != nullptr)
         speech_.sendtag(tag + std::to_string(static_cast<long long>(position) * scale) + "\\");
-    if (isActiveWindow()) speech_.speaknowait(spokenvalue(slider));
+    if (isActiveWindow()) machine_.interfacespeech.speaknowait(spokenvalue(slider));
 }
 
 std::string TForm4::spokenvalue(const QSlider& slider) const {
@@ -340,7 +340,7 @@ void TForm4::resetwhenactive() {
 
 void TForm4::announce(const std::string& text) {
     resetwhenactive();
-    speech_.speaknowait(text);
+    machine_.interfacespeech.speaknowait(text);
 }
 
 std::string TForm4::caption(const QWidget& control) const {
@@ -378,8 +378,8 @@ void TForm4::closebitbtnEnter() {
 }
 
 void TForm4::FormActivate() {
-    speech_.speaknowait(machine_.getstring(11));
-    speech_.speaknowait(caption(voicelist) + " " + highlightedtext());
+    machine_.interfacespeech.speaknowait(machine_.getstring(11));
+    machine_.interfacespeech.speaknowait(caption(voicelist) + " " + highlightedtext());
     voiceannounced = true;
 }
 
@@ -478,9 +478,9 @@ void TForm4::VoicesubmenuClick(QWidget& mainwindow) {
     if (chosen) {
         writevoicesettings();
         readvoicesettings();
-        speech_.speaknowait(machine_.getstring(19));
+        machine_.interfacespeech.speaknowait(machine_.getstring(19));
     } else {
-        speech_.speaknowait(machinetext(mainwindow.windowTitle()));
+        machine_.interfacespeech.speaknowait(machinetext(mainwindow.windowTitle()));
     }
 }
 

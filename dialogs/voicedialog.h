@@ -3,7 +3,8 @@
 //
 // Made for use without sight: every control says its label and value when
 // it gets the focus (after silencing the voice), and every slider movement
-// speaks the new value. The voice list's items stand in the engine's
+// speaks the new value (the interface's speech: left to a screen reader
+// when one runs). The voice list's items stand in the engine's
 // enumeration order, so an item's row selects the mode. The chosen voice
 // and the slider positions live in the settings file, section "Voice".
 #pragma once

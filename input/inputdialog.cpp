@@ -123,13 +123,13 @@ std::size_t TForm2::caret() const {
 
 void TForm2::speakline() {
     const std::string text = line();
-    machine_.speech.speaknowait(text.empty() ? machine_.getstring(29) : text);
+    machine_.interfacespeech.speaknowait(text.empty() ? machine_.getstring(29) : text);
 }
 
 // --- Keys ---------------------------------------------------------------------
 
 void TForm2::inputeditKeyDown(const KeyStroke& stroke) {
-    SpeechOutput& speech = machine_.speech;
+    SpeechOutput& speech = machine_.interfacespeech;
     speech.stopspeech();
     const std::string text = line();
     const std::size_t at = caret();
@@ -166,7 +166,7 @@ bool TForm2::inputeditKeyPress(char c) {
     keyboard_.braille.brailleprefix = keyboard_.savedprefix;
     // Each further key of a chord, and each repeat, echoes the chord so far.
     chordtext = keyboard_.braille.translatechord(keyboard_.chorddots);
-    if (!chordtext.empty()) machine_.speech.speakkey(chordtext.substr(0, 1));
+    if (!chordtext.empty()) machine_.interfacespeech.speakkey(chordtext.substr(0, 1));
     return suppressed;
 }
 
@@ -181,7 +181,7 @@ void TForm2::inputeditKeyUp(const KeyStroke& stroke) {
         insertchordtext(chordtext);
         chordtext.clear();
     }
-    SpeechOutput& speech = machine_.speech;
+    SpeechOutput& speech = machine_.interfacespeech;
     const std::string text = line();
     const std::size_t at = caret();
     switch (stroke.vk) {
@@ -290,18 +290,18 @@ void TForm2::inputeditEnter() {
         announcefocus = true;
         return;
     }
-    machine_.speech.stopspeech();
+    machine_.interfacespeech.stopspeech();
     speakline();
 }
 
 void TForm2::announcebutton(const QPushButton& button) {
-    machine_.speech.stopspeech();
+    machine_.interfacespeech.stopspeech();
     announcefocus = true;
     // The caption without its mnemonic marker: "&OK" is read as "OK".
     QString caption = button.text();
     caption.replace(QLatin1String("&&"), QLatin1String("\x01")).remove(QChar('&'));
     caption.replace(QChar(1), QChar('&'));
-    machine_.speech.speaknowait(machinetext(caption));
+    machine_.interfacespeech.speaknowait(machinetext(caption));
 }
 
 void TForm2::EnterbitbtnEnter() {
@@ -343,12 +343,12 @@ void TForm2::composed(QInputMethodEvent& event) {
     // box takes it, or with Braille keys on it is not typed at all.
     const std::string chars = machinetext(event.commitString());
     if (chars.empty()) return;
-    machine_.speech.stopspeech();
+    machine_.interfacespeech.stopspeech();
     if (keyboard_.braillekeys) {
         event.setCommitString(QString());
         return;
     }
-    machine_.speech.speakkey(chars);
+    machine_.interfacespeech.speakkey(chars);
 }
 
 void TForm2::keyreleased(QObject* watched, QKeyEvent* event) {

@@ -1,7 +1,9 @@
 // The input dialog: every INPUT of the running program asks its line here,
 // modally, inside the program's run. Built for a user who cannot see it:
 // each key is echoed by speech or a sound of the machine, the caret's moves
-// are read out, and the control that takes the focus is announced.
+// are read out, and the control that takes the focus is announced. All of
+// that speech is the interface's: with a screen reader running, the reader
+// says it and only the sounds remain.
 #pragma once
 
 #include <QDialog>

@@ -44,9 +44,9 @@ bool ismodifier(int code) {
 MainWindowKeys::MainWindowKeys(Machine& machine, Keyboard& keyboard)
     : machine_(machine), keyboard_(keyboard) {}
 
-void MainWindowKeys::FormKeyDown(const KeyStroke& stroke) {
+void MainWindowKeys::FormKeyDown(const KeyStroke& stroke, bool cutsspeech) {
     if (keyboard_.braillekeys) keyboard_.chorddots.clear();
-    machine_.speech.stopspeech();
+    if (cutsspeech) machine_.speech.stopspeech();
     if (machine_.soundplaying) {
         // The program waits for the sound's duration: it goes on at once.
         machine_.TimerTimer();

@@ -26,7 +26,9 @@ class MainWindowKeys {
     // What the key being pressed delivers at its release.
     std::string pendingkey;
 
-    void FormKeyDown(const KeyStroke& stroke);
+    // `cutsspeech` is false for a key pressed before the speech now heard
+    // began (one that reached the window late): it leaves that speech alone.
+    void FormKeyDown(const KeyStroke& stroke, bool cutsspeech = true);
     void FormKeyPress(char c);
     void FormKeyUp(const KeyStroke& stroke);
 

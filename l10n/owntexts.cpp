@@ -17,7 +17,7 @@ struct Row {
 };
 
 // clang-format off
-constexpr std::array<Row, 27> kTexts = {{
+constexpr std::array<Row, 28> kTexts = {{
     {OwnText::SoundsOff,
      "Zvuky Ulvory nebudou slyšet: zvukový výstup nelze otevřít.",
      "The Ulvora sounds will not be heard: no sound output could be opened.",
@@ -81,6 +81,10 @@ constexpr std::array<Row, 27> kTexts = {{
     {OwnText::ContrastDesktop,      "Barvy pracovní plochy", "Colours of the desktop", "Farby pracovnej plochy"},
     {OwnText::ContrastLightOnBlack, "Světlé písmo na černé", "Light text on black",    "Svetlé písmo na čiernej"},
     {OwnText::ContrastBlackOnWhite, "Černé písmo na bílé",   "Black text on white",    "Čierne písmo na bielej"},
+    {OwnText::ScreenReader,
+     "Běží odečítač obrazovky",
+     "A screen reader is running",
+     "Beží čítač obrazovky"},
 }};
 // clang-format on
 

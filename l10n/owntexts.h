@@ -39,6 +39,7 @@ enum class OwnText {
     ContrastDesktop,
     ContrastLightOnBlack,
     ContrastBlackOnWhite,
+    ScreenReader,  // the sounds dialog's box: a screen reader says the interface
 };
 
 // The text in the language of `languagebase` (Windows-1250); English for a

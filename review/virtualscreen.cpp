@@ -156,7 +156,7 @@ void TForm6::showvirtualscreen() {
     virtualscrmemo.setFocus();
 
     screentones();
-    machine_.speech.speaknowait(machine_.getstring(26));
+    machine_.interfacespeech.speaknowait(machine_.getstring(26));
 
     // The window the keys came from takes them again once the dialog has
     // closed: the program's wait, or the line being typed, goes on there.
@@ -168,7 +168,7 @@ void TForm6::showvirtualscreen() {
 
     // Every way of closing gives the same result, and the same farewell.
     screentones();
-    machine_.speech.speaknowait(machine_.getstring(30));
+    machine_.interfacespeech.speaknowait(machine_.getstring(30));
 }
 
 bool TForm6::eventFilter(QObject* watched, QEvent* event) {

@@ -39,7 +39,8 @@ class Machine {
             std::filesystem::path folder = ".", std::filesystem::path ramfolder = {});
 
     Host& host;
-    SpeechOutput& speech;
+    SpeechOutput& speech;                     // the machine's output and the screen review
+    InterfaceSpeech interfacespeech{speech};  // dialogs, focus, key echo
     SoundDevice& sounddev;
     const std::filesystem::path folder;
     const std::filesystem::path ramfolder;

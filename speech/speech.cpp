@@ -78,16 +78,22 @@ void Speech::speaknowait(const std::string& text) {
     if (machine_.voiceallowed && !text.empty() && ttscentral) ttscentral->TextData(text);
 }
 
+void Speech::keytone(const std::string& text) {
+    if (!voiceready || text.size() != 1 || text[0] == '\0') return;
+    // Cued, not waited for: the key's handler returns at once, so the next
+    // key is never held up nor handled inside this one.
+    if (iscapital(static_cast<std::uint8_t>(text[0]), kWindows1250))
+        machine_.cuesound({2000}, 20, 1);
+}
+
 void Speech::speakkey(const std::string& text) {
     if (!voiceready) return;
     std::string spoken = text;
     if (spoken.size() == 1 && spoken[0] == '\0') spoken.clear();
     if (spoken.empty()) return;
     const auto first = static_cast<std::uint8_t>(spoken[0]);
-    // Cued ahead of the name, not waited for: the key's handler returns at
-    // once, so the next key is never held up nor handled inside this one,
-    // and the next key's stopspeech cuts the echo.
-    if (spoken.size() == 1 && iscapital(first, kWindows1250)) machine_.cuesound({2000}, 20, 1);
+    // Ahead of the name; the next key's stopspeech cuts the echo.
+    keytone(spoken);
     // A character the map does not name is said as itself.
     const std::string* name = keyname(machine_.keymap, first);
     spoken = name != nullptr ? *name : spoken.substr(0, 1);

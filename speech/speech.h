@@ -79,6 +79,7 @@ class Speech final : public SpeechOutput, private ITTSNotifySink {
     void speakkey(const std::string& text) override;
     void stopspeech() override;
     void setpitch(double value) override;
+    void keytone(const std::string& text) override;
 
     // --- Engine operations --------------------------------------------------
     // Opens the voice engine afresh; a failure leaves ttsenum empty, silently.

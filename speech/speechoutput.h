@@ -6,6 +6,7 @@
 // speech engine gets.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace ulvora {
@@ -24,6 +25,9 @@ class SpeechOutput {
     virtual void stopspeech() = 0;
     // The program's pitch value (BASIC number, 56 is the normal voice).
     virtual void setpitch(double value) = 0;
+    // The sound that goes with a key's echo (a capital's tone), without the
+    // echo: what is left of speakkey when a screen reader says the key.
+    virtual void keytone(const std::string& /*text*/) {}
 };
 
 // No engine: every operation returns at once and says nothing.
@@ -43,16 +47,65 @@ class SpeechSlot final : public SpeechOutput {
   public:
     void set(SpeechOutput* speech) { speech_ = speech; }  // not owned; nullptr: silence
 
-    void speakandwait(const std::string& text) override { current().speakandwait(text); }
-    void speaknowait(const std::string& text) override { current().speaknowait(text); }
-    void speakkey(const std::string& text) override { current().speakkey(text); }
+    // Called as each utterance is handed over, before it starts.
+    std::function<void()> onutterance;
+
+    void speakandwait(const std::string& text) override {
+        started();
+        current().speakandwait(text);
+    }
+    void speaknowait(const std::string& text) override {
+        started();
+        current().speaknowait(text);
+    }
+    void speakkey(const std::string& text) override {
+        started();
+        current().speakkey(text);
+    }
     void stopspeech() override { current().stopspeech(); }
     void setpitch(double value) override { current().setpitch(value); }
+    void keytone(const std::string& text) override { current().keytone(text); }
 
   private:
+    void started() {
+        if (onutterance) onutterance();
+    }
     SpeechOutput& current() { return speech_ != nullptr ? *speech_ : silence_; }
     NoSpeech silence_;
     SpeechOutput* speech_ = nullptr;
+};
+
+// What the interface says: the dialogs, the focus and each control's value,
+// the echo of a typed key, a message box. The machine's output and the
+// screen review speak through the machine's speech itself. A screen reader
+// already says all of the interface; the program's voice saying it too
+// would talk over it, so with `screenreader` set these texts fall silent.
+// A key still silences the speech, and a capital's tone is still heard.
+class InterfaceSpeech final : public SpeechOutput {
+  public:
+    explicit InterfaceSpeech(SpeechOutput& speech) : speech_(speech) {}
+
+    bool screenreader = false;  // a screen reader is running beside the program
+
+    void speakandwait(const std::string& text) override {
+        if (!screenreader) speech_.speakandwait(text);
+    }
+    void speaknowait(const std::string& text) override {
+        if (!screenreader) speech_.speaknowait(text);
+    }
+    void speakkey(const std::string& text) override {
+        if (screenreader) {
+            speech_.keytone(text);
+        } else {
+            speech_.speakkey(text);
+        }
+    }
+    void stopspeech() override { speech_.stopspeech(); }
+    void setpitch(double value) override { speech_.setpitch(value); }
+    void keytone(const std::string& text) override { speech_.keytone(text); }
+
+  private:
+    SpeechOutput& speech_;
 };
 
 }  // namespace ulvora

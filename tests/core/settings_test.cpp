@@ -295,6 +295,24 @@ TEST_F(SettingsTest, LanguageRoundTrips) {
     EXPECT_EQ(content(), "[sounds]\nsndvolume=0\n[environment]\nlanguage=3000\n");
 }
 
+TEST_F(SettingsTest, TheScreenReaderSettingIsOffUntilWrittenAndRoundTrips) {
+    auto file = fileWith("[sounds]\nulvorasounds=0\nsndvolume=-200\n");
+    EXPECT_FALSE(ulvora::loadsettings(file, true).screenreader);
+    ulvora::writescreenreader(file, true);
+    EXPECT_EQ(content(), "[sounds]\nulvorasounds=0\nsndvolume=-200\nscreenreader=1\n");
+    const auto on = ulvora::loadsettings(file, true);
+    EXPECT_TRUE(on.screenreader);
+    EXPECT_FALSE(on.ulvorasounds) << "the other keys of the section are read as before";
+    EXPECT_EQ(on.sndvolume, -200);
+    ulvora::writescreenreader(file, false);
+    EXPECT_FALSE(ulvora::loadsettings(file, true).screenreader);
+    EXPECT_EQ(content(), "[sounds]\nulvorasounds=0\nsndvolume=-200\nscreenreader=0\n");
+
+    fs::remove(iniPath());
+    SettingsFile first(iniPath());
+    EXPECT_FALSE(ulvora::loadsettings(first, true).screenreader) << "off at the first start";
+}
+
 TEST_F(SettingsTest, LongTextsAreWrittenWholeAndReadUpTo2047Characters) {
     // Bytes of the 8-bit character set pass through untouched.
     const std::string name = std::string(2040, 'a') + "\xE8\x9A\xED" + std::string(1000, 'b');

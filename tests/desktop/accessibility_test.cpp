@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <functional>
 
 #include "desktop/desktop.h"
 #include "dialogs/aboutbox.h"
@@ -76,7 +77,10 @@ int expectitems(QWidget& menu) {
         const QString name = item->text(QAccessible::Name);
         EXPECT_FALSE(name.trimmed().isEmpty()) << describe(menu) << " item " << n;
         EXPECT_FALSE(name.contains('&')) << name.toStdString();
-        EXPECT_EQ(item->role(), QAccessible::MenuItem) << name.toStdString();
+        // A switch is a check box inside its menu (see MenuSwitches).
+        EXPECT_EQ(item->role(),
+                  item->state().checkable ? QAccessible::CheckBox : QAccessible::MenuItem)
+            << name.toStdString();
         ++items;
     }
     return items;
@@ -126,6 +130,58 @@ INSTANTIATE_TEST_SUITE_P(Languages, Accessibility, ::testing::Values(1000, 2000,
                          [](const ::testing::TestParamInfo<int>& param) {
                              return std::to_string(param.param);
                          });
+
+// The two switches of the Settings menu are said with their state, on or
+// off: a check item, not a plain menu item (whose unchecked state a screen
+// reader leaves unsaid), and not a radio item.
+TEST(MenuSwitches, AreCheckItemsWhoseStateFollowsTheSwitch) {
+    AllWindows all(2000);
+    TForm1& f1 = *all.desktop.form1;
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(&f1.settingsmenu);
+    ASSERT_NE(menu, nullptr);
+    const auto itemnamed = [menu](const QString& name) -> QAccessibleInterface* {
+        for (int n = 0; n < menu->childCount(); ++n)
+            if (QAccessibleInterface* item = menu->child(n);
+                item != nullptr && item->text(QAccessible::Name) == name)
+                return item;
+        return nullptr;
+    };
+    struct Switch {
+        QAction* action;
+        std::function<bool()> on;
+    };
+    const Switch switches[] = {
+        {&f1.braillekeyboarditem, [&f1] { return f1.braillekeys; }},
+        {&f1.usesapi5submenu, [&f1] { return f1.speaker.sapi5inuse; }},
+    };
+    for (const Switch& s : switches) {
+        SCOPED_TRACE(s.action->objectName().toStdString());
+        QAccessibleInterface* item = itemnamed(withoutaccelerator(s.action->text()));
+        ASSERT_NE(item, nullptr) << "found among the menu's items by its caption";
+        EXPECT_EQ(item->role(), QAccessible::CheckBox);
+        EXPECT_EQ(item->parent(), menu);
+        EXPECT_TRUE(item->state().checkable);
+        for (int flip = 0; flip < 2; ++flip) {
+            const bool was = s.on();
+            EXPECT_EQ(item->state().checked, was);
+            s.action->trigger();  // as the menu or the shortcut does
+            EXPECT_NE(s.on(), was);
+            EXPECT_EQ(item->state().checked, s.on()) << "after switching";
+        }
+        // Pressing it through the accessibility interface switches it too.
+        QAccessibleActionInterface* actions = item->actionInterface();
+        ASSERT_NE(actions, nullptr);
+        const bool before = s.on();
+        actions->doAction(QAccessibleActionInterface::toggleAction());
+        EXPECT_NE(s.on(), before);
+        EXPECT_EQ(item->state().checked, s.on());
+    }
+    // The other items stay plain menu items.
+    QAccessibleInterface* sounds = itemnamed(withoutaccelerator(f1.soundssubmenu.text()));
+    ASSERT_NE(sounds, nullptr);
+    EXPECT_EQ(sounds->role(), QAccessible::MenuItem);
+    EXPECT_FALSE(sounds->state().checkable);
+}
 
 TEST(AccessibleNames, AreTheCaptionsOrTheLeadingLabelsWithoutTheAcceleratorMark) {
     AllWindows all(2000);

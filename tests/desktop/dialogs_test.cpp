@@ -465,7 +465,8 @@ TEST(SoundsDialog, ControlsInTabOrderAndTheLabelLeadsToTheSlider) {
     const TForm5& f5 = *d.form5;
     EXPECT_EQ(nexttabstop(f5.voicecheckbox), &f5.ulvorasoundschk);
     EXPECT_EQ(nexttabstop(f5.ulvorasoundschk), &f5.sndvoltrackbar);
-    EXPECT_EQ(nexttabstop(f5.sndvoltrackbar), &f5.okbitbtn);
+    EXPECT_EQ(nexttabstop(f5.sndvoltrackbar), &f5.screenreaderchk);
+    EXPECT_EQ(nexttabstop(f5.screenreaderchk), &f5.okbitbtn);
     EXPECT_EQ(nexttabstop(f5.okbitbtn), &f5.cancelbitbtn);
     EXPECT_EQ(f5.sndvolstatic.buddy(), &f5.sndvoltrackbar);
     EXPECT_EQ(f5.sndvolstatic.focusPolicy(), Qt::NoFocus);

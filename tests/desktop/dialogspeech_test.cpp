@@ -108,8 +108,10 @@ struct Rig {
 
     // Runs `open` (which returns when the last window has closed); each
     // window in turn, once it is active, is heard opening and then typed
-    // into, and closed with reject() if the keys left it open.
-    std::vector<Heard> hear(const std::function<void()>& open, const std::vector<Listen>& windows) {
+    // into, and closed with reject() if the keys left it open. `speaking`
+    // false: the windows are expected to say nothing when they open.
+    std::vector<Heard> hear(const std::function<void()>& open, const std::vector<Listen>& windows,
+                            bool speaking = true) {
         std::vector<Heard> heard(windows.size());
         std::size_t mark = log.events.size();
         std::size_t done = 0;
@@ -121,8 +123,10 @@ struct Rig {
                 },
                 [&, i] {
                     QWidget* window = windows[i].find();
-                    EXPECT_TRUE(QTest::qWaitFor([&] { return log.events.size() > mark; }, 2000))
-                        << "the window said something on opening";
+                    if (speaking) {
+                        EXPECT_TRUE(QTest::qWaitFor([&] { return log.events.size() > mark; }, 2000))
+                            << "the window said something on opening";
+                    }
                     settle();
                     heard[i].push_back(since(mark));
                     KeyTyper typer(window->windowHandle());
@@ -196,6 +200,7 @@ struct Words {
     std::string about, product, version, aboutline;
     std::string changesapplied;  // string 6
     std::string contrast, desktopcolours, lightonblack;
+    std::string screenreader;
 };
 
 void PrintTo(const Words& w, std::ostream* out) {
@@ -227,7 +232,8 @@ const Words kCzech{1000,
                    "Provedené změny se projeví až poté, co znovu spustíte program.",
                    "Kontrast",
                    "Barvy pracovní plochy",
-                   "Světlé písmo na černé"};
+                   "Světlé písmo na černé",
+                   "Běží odečítač obrazovky"};
 const Words kEnglish{
     2000,
     "button",
@@ -254,7 +260,8 @@ const Words kEnglish{
     "Your changes will be applied after you restart the program.",
     "Contrast",
     "Colours of the desktop",
-    "Light text on black"};
+    "Light text on black",
+    "A screen reader is running"};
 const Words kSlovak{3000,
                     "tlačidlo",
                     "začiarkavacie políčko",
@@ -280,7 +287,8 @@ const Words kSlovak{3000,
                     "Vykonané zmeny sa prejavia až po najbližšom spustení programu.",
                     "Kontrast",
                     "Farby pracovnej plochy",
-                    "Svetlé písmo na čiernej"};
+                    "Svetlé písmo na čiernej",
+                    "Beží čítač obrazovky"};
 
 class DialogSpeech : public ::testing::TestWithParam<Words> {};
 
@@ -444,9 +452,9 @@ TEST_P(DialogSpeech, TheSoundsDialogSaysEachControlAndEachChangeAtOnce) {
                          {"stop", "stop", "now:" + ulvorasounds + w.checked},
                          // Off: the slider is disabled and Tab passes it by.
                          afterkey({w.notchecked}),
+                         afterkey({w.screenreader + ", " + w.checkbox + ", " + w.notchecked}),
                          afterkey({button(w, w.ok)}),
                          afterkey({button(w, w.cancel)}),
-                         afterkey({w.voice + ", " + w.checkbox + ", " + w.checked}),
                          {"stop"},
                      }}));
     expectspokenwell(heard);
@@ -460,7 +468,7 @@ TEST(DialogSpeechSounds, AValueTheProgramSetsBeforeOpeningIsSaidOnlyAsPartOfTheO
     EXPECT_EQ(heard, (std::vector<Heard>{{
                          now({"Sounds settings", "Use the voice, check box, checked"}),
                          afterkey({"Ulvora sounds, check box, not checked"}),
-                         afterkey({"OK, button"}),
+                         afterkey({"A screen reader is running, check box, not checked"}),
                      }}));
 }
 
@@ -468,14 +476,60 @@ TEST(DialogSpeechSounds, EachOpeningSaysTheFocusedControlAgain) {
     Rig rig(inlanguage(2000, false, true, 0));
     TForm5* f5 = rig.form5.get();
     const auto open = [&rig] { rig.form1().soundssubmenu.trigger(); };
-    const auto first = rig.hear(open, {{[f5] { return f5; }, {"tab", "tab", "tab", "tab", "tab"}}});
+    const auto first =
+        rig.hear(open, {{[f5] { return f5; }, {"tab", "tab", "tab", "tab", "tab", "tab"}}});
     const auto second = rig.hear(open, {{[f5] { return f5; }, {}}});
     const auto opening = now({"Sounds settings", "Use the voice, check box, not checked"});
     ASSERT_EQ(first.size(), 1u);
-    ASSERT_EQ(first[0].size(), 6u);
+    ASSERT_EQ(first[0].size(), 7u);
     EXPECT_EQ(first[0][0], opening);
-    EXPECT_EQ(first[0][5], afterkey({"Use the voice, check box, not checked"})) << "round again";
+    EXPECT_EQ(first[0][6], afterkey({"Use the voice, check box, not checked"})) << "round again";
     EXPECT_EQ(second, (std::vector<Heard>{{opening}}));
+}
+
+// --- With a screen reader running -------------------------------------------------------
+
+// The screen reader says the dialogs; the program's voice keeps quiet, and
+// a key still silences whatever it was saying.
+TEST(DialogSpeechScreenReader, NoDialogNorMessageBoxSpeaksAndKeysStillCut) {
+    DesktopSetup setup = inlanguage(2000, false, true, 0);
+    setup.prepare = [](const std::filesystem::path&, SettingsFile& settings) {
+        savesettings(settings, false, true, 0, false);
+        writescreenreader(settings, true);
+    };
+    Rig rig(std::move(setup));
+    ASSERT_TRUE(rig.machine().interfacespeech.screenreader) << "read at start-up";
+    TForm3* f3 = rig.form3.get();
+    TForm5* f5 = rig.form5.get();
+    TAboutbox* about = rig.aboutbox.get();
+    const std::vector<std::string> stop{"stop"};
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        Listen window;
+        Heard heard;
+    } cases[] = {
+        {"environment",
+         [&rig] { rig.form1().environmentsubmenu.trigger(); },
+         {[f3] { return f3; }, {"tab", "tab", "tab"}},
+         {{}, stop, stop, stop}},
+        {"sounds",
+         [&rig] { rig.form1().soundssubmenu.trigger(); },
+         {[f5] { return f5; }, {"space", "tab", "tab", "left", "tab"}},
+         {{}, stop, stop, stop, {"stop", "tone 1000 oct1 100ms vol-100"}, stop}},
+        {"about",
+         [&rig] { rig.form1().aboutsubmenu.trigger(); },
+         {[about] { return about; }, {"tab"}},
+         {{}, stop}},
+        {"message",
+         [&rig] { rig.desktop->host.showMessage("Cannot read data.dta"); },
+         {messagebox, {"tab"}},
+         {{}, stop}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rig.hear(c.open, {c.window}, false), std::vector<Heard>{c.heard});
+    }
 }
 
 // --- The About box -----------------------------------------------------------------------

@@ -365,6 +365,7 @@ void DesktopSession::prepareProgramFolder(const DesktopOptions& options) {
     // The engine's Czech voice at more than twice its usual rate: every word
     // is still said, and a scenario takes half the time.
     if (options.fastSpeech) ini << "person=Czech\npitch=50\nspeed=" << kFastSpeed << "\n";
+    if (options.screenReader) ini << "[sounds]\nscreenreader=1\n";
     if (!ini) fail("cannot write the settings file");
 }
 
@@ -387,6 +388,7 @@ SteadyTime DesktopSession::startProgram(std::chrono::milliseconds settle,
                                 ? speechd->address()
                                 : "unix_socket:" + (folder.path() / "no-speechd.sock").string()},
     };
+    for (const auto& [name, value] : programEnvironment) environment[name] = value;
     program_.emplace(std::vector<std::string>{(programFolder_ / "ulvora").string()}, environment,
                      folder.path() / "ulvora.log", -1, programFolder_);
     const auto window = display.waitFor(kMainTitle, timeout);

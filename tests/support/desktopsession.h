@@ -127,6 +127,7 @@ struct DesktopOptions {
     bool systemVoice = false;     // a private speech-dispatcher runs for the program
     bool useSystemVoice = false;  // [Voice] SAPI5 at start-up
     bool fastSpeech = true;       // the voice engine speaks at kFastSpeed
+    bool screenReader = false;    // [sounds] screenreader: one runs beside the program
 };
 
 class DesktopSession {
@@ -146,6 +147,9 @@ class DesktopSession {
     PrivateDisplay display;
     std::optional<PrivateSpeechDispatcher> speechd;
     SinkRecorder recorder;
+
+    // Added to (or replacing) the program's environment at its start.
+    std::map<std::string, std::string> programEnvironment;
 
     // The folder the program runs in: a copy of the build's run folder.
     const std::filesystem::path& programFolder() const { return programFolder_; }

@@ -178,7 +178,8 @@ PrivatePulseAudio::PrivatePulseAudio(const std::filesystem::path& folder)
 }
 
 PrivateSpeechDispatcher::PrivateSpeechDispatcher(const std::filesystem::path& folder,
-                                                 const PrivatePulseAudio& pulse)
+                                                 const PrivatePulseAudio& pulse,
+                                                 const std::string& sink)
     : socket_(folder / "speechd.sock") {
     const auto config = folder / "speechd-config";
     const auto logs = folder / "speechd-logs";
@@ -195,6 +196,7 @@ PrivateSpeechDispatcher::PrivateSpeechDispatcher(const std::filesystem::path& fo
     }
     auto environment = pulseEnvironment(pulse.folder());
     environment["PULSE_SERVER"] = pulse.server();
+    if (!sink.empty()) environment["PULSE_SINK"] = sink;
     process_.emplace(
         std::vector<std::string>{"speech-dispatcher", "-s", "-t", "0", "-c", "unix_socket", "-S",
                                  socket_.string(), "-C", config.string(), "-L", logs.string(), "-P",
@@ -206,16 +208,16 @@ PrivateSpeechDispatcher::PrivateSpeechDispatcher(const std::filesystem::path& fo
 PrivateSpeechServers::PrivateSpeechServers()
     : pulse(folder.path()), speechd(folder.path(), pulse) {}
 
-SinkRecorder::SinkRecorder(const PrivatePulseAudio& pulse) {
+SinkRecorder::SinkRecorder(const PrivatePulseAudio& pulse, const std::string& source) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) fail("cannot make a pipe");
     pipe_ = fds[0];
     auto environment = pulseEnvironment(pulse.folder());
     environment["PULSE_SERVER"] = pulse.server();
-    process_.emplace(std::vector<std::string>{"parec", "-d", PrivatePulseAudio::monitor(), "--raw",
-                                              "--format=s16le", "--rate=" + std::to_string(kRate),
-                                              "--channels=1", "--latency-msec=10"},
-                     environment, pulse.folder() / "parec.log", fds[1]);
+    process_.emplace(std::vector<std::string>{"parec", "-d", source, "--raw", "--format=s16le",
+                                              "--rate=" + std::to_string(kRate), "--channels=1",
+                                              "--latency-msec=10"},
+                     environment, pulse.folder() / ("parec-" + source + ".log"), fds[1]);
     ::close(fds[1]);
     reader_ = std::thread([this] { read(); });
     // The null sink plays silence all the time: the first window recorded

@@ -106,10 +106,12 @@ class PrivatePulseAudio {
 };
 
 // A speech-dispatcher (espeak-ng module, Czech by default) playing through
-// the given PulseAudio, on a Unix socket of its own.
+// the given PulseAudio, on a Unix socket of its own; into `sink` when one is
+// named (a second null sink keeps another client's speech apart).
 class PrivateSpeechDispatcher {
   public:
-    PrivateSpeechDispatcher(const std::filesystem::path& folder, const PrivatePulseAudio& pulse);
+    PrivateSpeechDispatcher(const std::filesystem::path& folder, const PrivatePulseAudio& pulse,
+                            const std::string& sink = {});
     // The value for SPEECHD_ADDRESS: "unix_socket:<folder>/speechd.sock".
     std::string address() const { return "unix_socket:" + socket_.string(); }
     ChildProcess& process() { return *process_; }
@@ -142,8 +144,9 @@ class SinkRecorder {
         double level;     // RMS in dBFS
     };
 
-    // Returns once the recording runs.
-    explicit SinkRecorder(const PrivatePulseAudio& pulse);
+    // Returns once the recording runs. `source`: another sink's monitor.
+    explicit SinkRecorder(const PrivatePulseAudio& pulse,
+                          const std::string& source = PrivatePulseAudio::monitor());
     ~SinkRecorder();
     SinkRecorder(const SinkRecorder&) = delete;
     SinkRecorder& operator=(const SinkRecorder&) = delete;
