@@ -279,6 +279,8 @@ void TForm1::loadthesettings() {
         usesapi5submenu.setChecked(loaded.sapi5);
         braillekeyboarditem.setChecked(loaded.braillekeys);
         machine.interfacespeech.screenreader = loaded.screenreader;
+        // A screen reader with Braille drives the display itself.
+        if (loaded.screenreader) setleavetoscreenreader(true);
     } catch (const std::exception& error) {
         // A first start in a folder that cannot be written: the defaults hold.
         host_.showerror(QString::fromUtf8(error.what()));
@@ -517,8 +519,10 @@ void TForm1::soundssubmenuClick() {
     savesettings(settings, machine.voiceallowed, machine.ulvorasounds, machine.sndvolume,
                  braillekeys);
     // Written once it has been changed: a file that never had it keeps its lines.
-    if (machine.interfacespeech.screenreader != screenreader)
+    if (machine.interfacespeech.screenreader != screenreader) {
         writescreenreader(settings, machine.interfacespeech.screenreader);
+        setleavetoscreenreader(machine.interfacespeech.screenreader);
+    }
 }
 
 void TForm1::environmentsubmenuClick() {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "app/settings.h"
 #include "braille/privatebrltty.h"
 #include "desktop/desktop.h"
 #include "review/virtualscreen.h"
@@ -304,6 +305,16 @@ TEST(BrailleDisplayAbsent, LeavingAndTakingTheDisplayWithoutADaemonChangesNothin
         EXPECT_FALSE(d.form1->brailleoutput.connected());
         d.machine().print("ok", 0);
         EXPECT_EQ(d.row(0), "ok");
+    }
+    {
+        // The saved setting of a screen reader running leaves the display
+        // to it from the start.
+        DesktopSetup setup;
+        setup.prepare = [](const std::filesystem::path&, SettingsFile& settings) {
+            writescreenreader(settings, true);
+        };
+        Desktop d(std::move(setup));
+        EXPECT_TRUE(d.form1->leavetoscreenreader());
     }
     ::unsetenv("BRLAPI_HOST");
     ::unsetenv("BRLAPI_AUTH");
