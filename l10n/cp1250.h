@@ -20,6 +20,9 @@ std::string fromUtf8(std::string_view utf8);
 // One Windows-1250 byte as its Unicode code point (U+FFFD if unassigned).
 char32_t cp1250ToUnicode(unsigned char byte);
 
+// Appends a code point to a UTF-8 string.
+void appendUtf8(std::string& out, char32_t cp);
+
 // The Windows-1250 byte of a code point, or 0 when the code page lacks it.
 unsigned char unicodeToCp1250(char32_t codepoint);
 
