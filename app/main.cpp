@@ -15,6 +15,8 @@
 #include "dialogs/soundsdialog.h"
 #include "l10n/strings.h"
 #include "dialogs/announcer.h"
+#include "platform/audiodevice.h"
+#include "platform/espeakengine.h"
 #include "platform/qthost.h"
 #include "platform/terminationsignals.h"
 #include "review/virtualscreen.h"
@@ -22,6 +24,10 @@
 
 int main(int argc, char** argv) {
     using namespace ulvora;
+    // The sound system's and the voice engine's start overlap the toolkit's
+    // and the windows'.
+    warmupAudio();
+    warmupEspeakEngine();
     QtApplication application(argc, argv);
     QApplication::setWindowIcon(programicon());
     QtHost host;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
+#include <mutex>
 
 namespace ulvora {
 
@@ -82,10 +84,59 @@ AudioDevice::~AudioDevice() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-bool AudioDevice::open(std::string& failure) {
+namespace {
+
+// The warm-up holds a reference to SDL's audio subsystem until the first
+// device has taken its own.
+struct AudioWarmup {
+    std::mutex mutex;
+    std::future<bool> initialised;
+};
+
+AudioWarmup& audiowarmup() {
+    static AudioWarmup shared;
+    return shared;
+}
+
+void nosignalhandlers() {
     // SDL would otherwise take SIGINT and SIGTERM for itself, and the program
     // could no longer be ended from a terminal or by the session.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+}
+
+// Waits for a warm-up in progress; its reference is handed back once the
+// caller holds one of its own (or has failed to get one).
+struct WarmupTaken {
+    WarmupTaken() {
+        AudioWarmup& w = audiowarmup();
+        const std::lock_guard lock(w.mutex);
+        if (w.initialised.valid()) held_ = w.initialised.get();
+    }
+    ~WarmupTaken() {
+        if (held_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    WarmupTaken(const WarmupTaken&) = delete;
+    WarmupTaken& operator=(const WarmupTaken&) = delete;
+
+  private:
+    bool held_ = false;
+};
+
+}  // namespace
+
+void warmupAudio() {
+    AudioWarmup& w = audiowarmup();
+    const std::lock_guard lock(w.mutex);
+    if (w.initialised.valid()) return;
+    w.initialised = std::async(std::launch::async, [] {
+        nosignalhandlers();
+        return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    });
+}
+
+bool AudioDevice::open(std::string& failure) {
+    const WarmupTaken warmup;
+    nosignalhandlers();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         failure = SDL_GetError();
         return false;

@@ -75,6 +75,11 @@ class DeviceClock {
     bool opening_ = true;
 };
 
+// Begins loading the sound system (SDL's audio and the libraries of its
+// driver) on a thread of its own at once, so that it overlaps the start of
+// the windows; the first AudioDevice waits for it and takes over.
+void warmupAudio();
+
 class AudioDevice final : public AudioOutput {
   public:
     static constexpr int kRate = 48000;

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <future>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -582,9 +583,31 @@ class EspeakCentral final : public ITTSCentral,
 // espeak-ng cannot be started again once it has been terminated in a
 // process (measured: the second termination hangs in the library's own
 // thread), so its worker is started once and lives as long as the process.
+// The worker a warm-up started, until the first engine takes it.
+struct Warmup {
+    std::mutex mutex;
+    std::future<std::shared_ptr<Worker>> worker;
+    std::shared_ptr<Worker> taken;
+};
+
+Warmup& warmup() {
+    static Warmup shared;
+    return shared;
+}
+
 std::shared_ptr<Worker> processworker() {
-    static const std::shared_ptr<Worker> worker = std::make_shared<Worker>();
-    return worker;
+    Warmup& w = warmup();
+    const std::lock_guard lock(w.mutex);
+    if (w.taken) return w.taken;
+    if (w.worker.valid()) {
+        try {
+            w.taken = w.worker.get();
+        } catch (const SpeechError&) {
+            // Tried once more below, and raised from there.
+        }
+    }
+    if (!w.taken) w.taken = std::make_shared<Worker>();
+    return w.taken;
 }
 
 class EspeakEnum final : public ITTSEnum {
@@ -616,6 +639,13 @@ class EspeakEnum final : public ITTSEnum {
 };
 
 }  // namespace
+
+void warmupEspeakEngine() {
+    Warmup& w = warmup();
+    const std::lock_guard lock(w.mutex);
+    if (w.taken || w.worker.valid()) return;
+    w.worker = std::async(std::launch::async, [] { return std::make_shared<Worker>(); });
+}
 
 std::unique_ptr<ITTSEnum> openEspeakEngine(Host& host, AudioDestination audiodest) {
     return std::make_unique<EspeakEnum>(host, std::move(audiodest));

@@ -36,6 +36,12 @@ using AudioDestination = std::function<Mixer*()>;
 // process shares the one worker, which lives until the process ends.
 std::unique_ptr<ITTSEnum> openEspeakEngine(Host& host, AudioDestination audiodest);
 
+// Begins starting espeak-ng on a thread of its own at once, so that it loads
+// its data and lists its voices while the windows are being built; the first
+// openEspeakEngine takes the result (a failure there is retried and raised
+// as always).
+void warmupEspeakEngine();
+
 // The engine's attributes. The speed counts in steps of 20 words a minute
 // (espeak-ng takes 80 to 1000): a slider over its values then crosses the
 // whole range in 46 steps, not 920, and each step is one a listener hears.
