@@ -19,31 +19,15 @@
 #include "desktop/desktop.h"
 #include "desktop/heard.h"
 #include "desktop/keys.h"
+#include "desktop/speechtrace.h"
 #include "dialogs/aboutbox.h"
-#include "dialogs/environmentdialog.h"
-#include "l10n/owntexts.h"
-#include "dialogs/soundsdialog.h"
 #include "dialogs/announcer.h"
+#include "dialogs/environmentdialog.h"
+#include "dialogs/soundsdialog.h"
+#include "l10n/owntexts.h"
 
 namespace ulvora::testing {
 namespace {
-
-// Speech and tones in one list, in order: "now:<text>", "say:<text>",
-// "key:<c>", "stop", "tone ...". Texts UTF-8.
-class SpeechInOrder final : public SpeechOutput {
-  public:
-    explicit SpeechInOrder(std::vector<std::string>& events) : events_(events) {}
-    void speakandwait(const std::string& text) override {
-        events_.push_back("say:" + toUtf8(text));
-    }
-    void speaknowait(const std::string& text) override { events_.push_back("now:" + toUtf8(text)); }
-    void speakkey(const std::string& text) override { events_.push_back("key:" + toUtf8(text)); }
-    void stopspeech() override { events_.push_back("stop"); }
-    void setpitch(double) override {}
-
-  private:
-    std::vector<std::string>& events_;
-};
 
 // One window's share: its opening, then what each key sequence brought.
 using Heard = std::vector<std::vector<std::string>>;
@@ -149,7 +133,7 @@ struct Rig {
     }
 
     HeardLog log;
-    SpeechInOrder speech{log.events};
+    SpeechTrace speech{log.events};
     std::unique_ptr<Desktop> desktop;
     std::unique_ptr<MessageBoxAnnouncer> boxes;
     std::unique_ptr<TForm3> form3;

@@ -12,30 +12,13 @@
 #include "desktop/desktop.h"
 #include "desktop/heard.h"
 #include "desktop/keys.h"
+#include "desktop/speechtrace.h"
 #include "dialogs/soundsdialog.h"
 #include "platform/qttext.h"
 #include "review/virtualscreen.h"
 
 namespace ulvora::testing {
 namespace {
-
-// Speech, stops and key tones in one list: "say:", "now:", "key:",
-// "keytone:", "stop". Texts UTF-8.
-class SpeechTrace final : public SpeechOutput {
-  public:
-    explicit SpeechTrace(std::vector<std::string>& events) : events_(events) {}
-    void speakandwait(const std::string& text) override {
-        events_.push_back("say:" + toUtf8(text));
-    }
-    void speaknowait(const std::string& text) override { events_.push_back("now:" + toUtf8(text)); }
-    void speakkey(const std::string& text) override { events_.push_back("key:" + toUtf8(text)); }
-    void stopspeech() override { events_.push_back("stop"); }
-    void setpitch(double) override {}
-    void keytone(const std::string& text) override { events_.push_back("keytone:" + toUtf8(text)); }
-
-  private:
-    std::vector<std::string>& events_;
-};
 
 bool asking(const Desktop& d) {
     return d.form2->isVisible() && d.form2->isActiveWindow();
