@@ -1,26 +1,39 @@
 // ulvora: the desktop program. The windows are created in their fixed order,
-// the main window first (its creation runs the start-up sequence), the
-// dialogs hidden; then the event loop runs until the main window closes.
+// the main window first (its creation and finishstart run the start-up
+// sequence), the dialogs hidden; then the event loop runs until the main
+// window closes. The main window is shown as soon as it has what its first
+// frame needs; what follows runs before any key is handled.
 #include <QCoreApplication>
 #include <QTimer>
+#include <chrono>
+#include <filesystem>
 #include <utility>
 
 #include "app/layout.h"
 #include "app/mainwindow.h"
 #include "app/settings.h"
-#include "input/inputdialog.h"
 #include "dialogs/aboutbox.h"
-#include "l10n/cp1250.h"
+#include "dialogs/announcer.h"
 #include "dialogs/environmentdialog.h"
 #include "dialogs/soundsdialog.h"
+#include "dialogs/voicedialog.h"
+#include "input/inputdialog.h"
+#include "l10n/cp1250.h"
 #include "l10n/strings.h"
-#include "dialogs/announcer.h"
 #include "platform/audiodevice.h"
 #include "platform/espeakengine.h"
+#include "platform/firstframe.h"
 #include "platform/qthost.h"
 #include "platform/terminationsignals.h"
 #include "review/virtualscreen.h"
-#include "dialogs/voicedialog.h"
+
+namespace {
+
+// How long the start-up waits for the main window's first frame before it
+// goes on without it.
+constexpr std::chrono::milliseconds kFirstFrameLimit{200};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace ulvora;
@@ -50,12 +63,21 @@ int main(int argc, char** argv) {
                          fromUtf8(missing->string()));
         return 1;
     }
+    // Without its wave bank the program cannot start; it says so before its
+    // window is shown.
+    if (layout.portable && !std::filesystem::is_regular_file(layout.datafolder / "sounds.dat")) {
+        const int languagebase = readlanguage(SettingsFile(layout.settingsfile));
+        host.showMessage(TResourceLocalizer::getstring(languagebase, 42) + " sounds.dat");
+        return 1;
+    }
     // A folder that cannot be made shows as the failed write of a file in it.
     createuserfolders(layout);
     options.folder = layout.datafolder;
     options.ramfolder = layout.ramfolder;
     options.settingsfile = layout.settingsfile;
     TForm1 Form1(host, std::move(options));
+    showfirstframe(Form1, kFirstFrameLimit);
+    Form1.finishstart();
     mainwindow = &Form1;
     MessageBoxAnnouncer messageboxes(Form1.machine);
     TForm2 Form2(Form1.machine, Form1.keyboard, &Form1);
@@ -82,13 +104,10 @@ int main(int argc, char** argv) {
     Form2.showvirtualscreen = [&Form6] { Form6.showvirtualscreen(); };
     Form1.followtext(Form2, Form6);
     Form3.textlook = &Form1.textlook;
-    Form1.show();
+    // A window closed while it started ends the program here.
+    if (!Form1.isVisible()) return 0;
     // The voice is chosen once the window is on the screen: the dialogs
     // speak before the first run, and the first frame does not wait for it.
     QTimer::singleShot(0, &Form4, [&Form4] { Form4.speakfromstart(); });
-    // Asks for the keyboard at once: keys typed before a window manager
-    // gets round to it (or under one that leaves new windows without the
-    // focus) would go elsewhere.
-    Form1.activateWindow();
     return QApplication::exec();
 }

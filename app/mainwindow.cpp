@@ -222,7 +222,9 @@ void TForm1::FormCreate() {
     machine.ulvorasounds = true;
     machine.sndvolume = 0;
     braillekeys = false;
+}
 
+void TForm1::finishstart() {
     // The voice engine; when it cannot start, the voice enumerator stays
     // empty (a first start then turns speech off) and the reason is said
     // once the sounds are open.
@@ -246,6 +248,7 @@ void TForm1::FormCreate() {
 
     // The Braille table and the keyboard map of the language.
     loadkeyboardtables();
+    started_ = true;
 }
 
 void TForm1::loadkeyboardtables() {
@@ -421,7 +424,7 @@ void TForm1::exitsubmenuClick() {
 
 void TForm1::endsaving() {
     try {
-        machine.saveram();
+        if (started_) machine.saveram();
     } catch (const std::exception&) {
         // Nobody is left to read a message: the system is ending the program.
     }
@@ -435,6 +438,9 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::FormClose() {
+    // Closed before the memory image was read: there is nothing to save,
+    // and the file must not be replaced by an empty image.
+    if (!started_) return;
     saveramreporting();
     freesounds();
     // Closed during a run: the run must not go on with the window gone and

@@ -62,9 +62,17 @@ class TForm1 : public QMainWindow, public BrailleView {
     Q_OBJECT
 
   public:
-    // Runs the start-up sequence. A missing sounds.dat ends the process here.
+    // Runs the first part of the start-up sequence: what the window's first
+    // frame needs (the language, the title, the menu and the empty screen).
     TForm1(QtHost& host, TForm1Options options);
     ~TForm1() override;
+
+    // The rest of the start-up sequence: the voice engine, the settings, the
+    // memory image, the sounds and the keyboard tables. Run once, before the
+    // window handles any input; the program shows the window first, so that
+    // it is on the screen while these start. A missing sounds.dat ends the
+    // process here.
+    void finishstart();
 
     // --- Components -----------------------------------------------------
     QPlainTextEdit printmemo;  // the 24 x 80 text screen
@@ -185,6 +193,7 @@ class TForm1 : public QMainWindow, public BrailleView {
     QActionGroup braillegroup_;
     QActionGroup sapi5group_;
     bool running_ = false;
+    bool started_ = false;    // finishstart has run: the memory image is read
     Mixer* mixer_ = nullptr;  // of the sound output in sounddev
     MainWindowKeys keys_;
 };

@@ -153,6 +153,7 @@ int main(int argc, char** argv) {
     };
 
     TForm1 form1(host, std::move(options));
+    form1.finishstart();
     TForm2 form2(form1.machine, form1.keyboard, &form1);
     inputdialog = &form2;
     host.asklinein = [d = &form2](std::string& line) { return d->ask(line); };

@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
         return opened;
     };
     TForm1 form1(host, std::move(options));
+    form1.finishstart();
     TForm2 form2(form1.machine, form1.keyboard, &form1);
     TimedSpeech speech;
     form1.speech.set(&speech);

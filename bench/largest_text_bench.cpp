@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
     options.createvoice5 = [](Host&) -> std::unique_ptr<SpeechVoice> { return nullptr; };
     {
         TForm1 window(host, std::move(options));
+        window.finishstart();
         window.show();
         window.activateWindow();
         static_cast<void>(QTest::qWaitForWindowExposed(&window));

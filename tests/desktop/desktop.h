@@ -147,6 +147,7 @@ class Desktop {
         options.createengine = std::move(setup.createengine);
         options.createvoice5 = std::move(setup.createvoice5);
         form1 = std::make_unique<TForm1>(host, std::move(options));
+        form1->finishstart();
         form2 = std::make_unique<TForm2>(form1->machine, form1->keyboard, form1.get());
         host.asklinein = [d = form2.get()](std::string& line) { return d->ask(line); };
         form1->brailleoutput.attach(*form2, *form2);

@@ -535,6 +535,26 @@ TEST(Ending, ClosingTheWindowWhenIdleSavesTheMemoryImage) {
     EXPECT_FALSE(d.form1->sounddev.isOpen());
 }
 
+// The window is on the screen before the rest of its start-up has read the
+// memory image: closed in that moment, it must not save an empty image over
+// the user's.
+TEST(Ending, ClosingTheWindowBeforeItsStartUpIsCompleteLeavesRamDatAlone) {
+    DesktopSetup setup;
+    setup.prepare = [](const std::filesystem::path& folder, SettingsFile&) {
+        writefile(folder / "ram.dat", imagewith({{7, 42}}));
+    };
+    Desktop d(std::move(setup));
+    TForm1Options options;
+    options.executable = d.folder / "my.dir/game.exe";
+    options.folder = d.folder;
+    options.opensounds = silentsounds;
+    options.createvoice5 = [](Host&) -> std::unique_ptr<SpeechVoice> { return nullptr; };
+    TForm1 starting(d.host, std::move(options));
+    starting.show();
+    EXPECT_TRUE(starting.close());
+    EXPECT_EQ(readfile(d.folder / "ram.dat"), imagewith({{7, 42}}));
+}
+
 // The process really ends here (forked by the death test): the parent then
 // finds the memory image the run had when it ended.
 void endduringsound(const std::function<void(TForm1&)>& end) {

@@ -301,7 +301,9 @@ std::unique_ptr<TForm1> nextstart(Desktop& d) {
     options.program = [](Machine&) {};
     options.opensounds = silentsounds;
     options.createvoice5 = [](Host&) -> std::unique_ptr<SpeechVoice> { return nullptr; };
-    return std::make_unique<TForm1>(d.host, std::move(options));
+    auto form1 = std::make_unique<TForm1>(d.host, std::move(options));
+    form1->finishstart();
+    return form1;
 }
 
 std::string settingstext(Desktop& d) {
