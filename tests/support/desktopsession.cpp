@@ -102,13 +102,33 @@ ToolResult runTool(const std::vector<std::string>& argv,
 
 PrivateDisplay::PrivateDisplay(const fs::path& folder) : folder_(folder / "x") {
     fs::create_directories(folder_);
+    // Now and then an Xvfb that starts beside others fails to take the
+    // display number it picked ("server already running"); another start
+    // picks another.
+    constexpr int kTries = 3;
+    std::string logs;
+    for (int attempt = 1; attempt <= kTries; ++attempt) {
+        const std::string number =
+            startServer(folder_ / ("xvfb-" + std::to_string(attempt) + ".log"));
+        if (!number.empty()) {
+            display_ = ":" + number;
+            startWindowManager();
+            return;
+        }
+        logs += "--- its log, start " + std::to_string(attempt) + " ---\n" + server_->log();
+        server_.reset();
+    }
+    fail("Xvfb did not tell its display number\n" + logs);
+}
+
+std::string PrivateDisplay::startServer(const fs::path& log) {
     // Xvfb picks a free display number itself and writes it to the
     // descriptor given with -displayfd: here its standard output, a pipe.
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) fail("cannot make a pipe");
     server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", "1", "-nolisten", "tcp",
                                              "-screen", "0", "1280x1024x24"},
-                    std::map<std::string, std::string>{}, folder_ / "xvfb.log", fds[1]);
+                    std::map<std::string, std::string>{}, log, fds[1]);
     ::close(fds[1]);
     std::string number;
     const auto deadline = Clock::now() + 10s;
@@ -123,10 +143,7 @@ PrivateDisplay::PrivateDisplay(const fs::path& folder) : folder_(folder / "x") {
         number += c;
     }
     ::close(fds[0]);
-    if (number.empty())
-        fail("Xvfb did not tell its display number\n--- its log ---\n" + server_->log());
-    display_ = ":" + number;
-    startWindowManager();
+    return number;
 }
 
 void PrivateDisplay::startWindowManager() {

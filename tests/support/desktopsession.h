@@ -102,6 +102,8 @@ class PrivateDisplay {
     };
 
   private:
+    // Starts Xvfb; its display number, or empty when it told none.
+    std::string startServer(const std::filesystem::path& log);
     void startWindowManager();
 
     std::filesystem::path folder_;
