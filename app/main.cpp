@@ -37,10 +37,6 @@ constexpr std::chrono::milliseconds kFirstFrameLimit{200};
 
 int main(int argc, char** argv) {
     using namespace ulvora;
-    // The sound system's and the voice engine's start overlap the toolkit's
-    // and the windows'.
-    warmupAudio();
-    warmupEspeakEngine();
     QtApplication application(argc, argv);
     QApplication::setWindowIcon(programicon());
     QtHost host;
@@ -76,7 +72,13 @@ int main(int argc, char** argv) {
     options.ramfolder = layout.ramfolder;
     options.settingsfile = layout.settingsfile;
     TForm1 Form1(host, std::move(options));
-    showfirstframe(Form1, kFirstFrameLimit);
+    // The sound system and the voice engine start on threads of their own
+    // once the window is shown: they overlap its first frame, and do not
+    // take the processor from the way to it.
+    showfirstframe(Form1, kFirstFrameLimit, [] {
+        warmupAudio();
+        warmupEspeakEngine();
+    });
     Form1.finishstart();
     mainwindow = &Form1;
     MessageBoxAnnouncer messageboxes(Form1.machine);

@@ -32,12 +32,14 @@ class ExposeWatch final : public QObject {
 
 }  // namespace
 
-void showfirstframe(QWidget& window, std::chrono::milliseconds limit) {
+void showfirstframe(QWidget& window, std::chrono::milliseconds limit,
+                    const std::function<void()>& shown) {
     window.show();
     // Asks for the keyboard at once: keys typed before a window manager
     // gets round to it (or under one that leaves new windows without the
     // focus) would go elsewhere.
     window.activateWindow();
+    if (shown) shown();
     QWindow* handle = window.windowHandle();
     if (handle == nullptr || handle->isExposed()) return;
     QEventLoop wait;

@@ -8,13 +8,17 @@
 // and are delivered by the event loop that follows, when the start-up is
 // complete. A window that is not exposed in time (a window manager that
 // leaves it unmapped) does not hold the start-up up longer than `limit`.
+// `shown` runs once the window is shown, before the wait: work that may
+// overlap the wait (threads of their own) but must not delay the window.
 #pragma once
 
 #include <QWidget>
 #include <chrono>
+#include <functional>
 
 namespace ulvora {
 
-void showfirstframe(QWidget& window, std::chrono::milliseconds limit);
+void showfirstframe(QWidget& window, std::chrono::milliseconds limit,
+                    const std::function<void()>& shown);
 
 }  // namespace ulvora
