@@ -19,6 +19,15 @@
 // The Braille display costs start-up nothing: two more cases start with a
 // sound output and BRLAPI_HOST at a port where nothing listens, and at a
 // port that accepts the connection and never answers (a hanging server).
+//
+// A user does not wait for a window they cannot see: with a sound output,
+// Ctrl+E is also sent (through the X test extension) the moment the main
+// window is mapped, and the time until the environment dialog it opens is
+// mapped is printed: what start-up still does after the window appears, as
+// a key pressed at once meets it.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -147,12 +156,25 @@ std::string windowtitle(xcb_connection_t* x, xcb_window_t window) {
 struct Start {
     double ms;
     std::string title;
+    std::optional<double> answeredms = std::nullopt;  // the window the key opened, from start
 };
 
-// Starts the program and waits for the first window it maps.
+// Ctrl+E pressed and released, through the X test extension.
+void pressctrle(Display* keyboard) {
+    const KeyCode control = XKeysymToKeycode(keyboard, XK_Control_L);
+    const KeyCode e = XKeysymToKeycode(keyboard, XK_e);
+    XTestFakeKeyEvent(keyboard, control, True, CurrentTime);
+    XTestFakeKeyEvent(keyboard, e, True, CurrentTime);
+    XTestFakeKeyEvent(keyboard, e, False, CurrentTime);
+    XTestFakeKeyEvent(keyboard, control, False, CurrentTime);
+    XFlush(keyboard);
+}
+
+// Starts the program and waits for the first window it maps; with
+// `keyboard`, presses Ctrl+E then and waits for the next window too.
 std::optional<Start> startonce(xcb_connection_t* x, const fs::path& executable,
                                const fs::path& folder, const std::string& display,
-                               const std::vector<std::string>& env) {
+                               const std::vector<std::string>& env, Display* keyboard) {
     while (auto* stale = xcb_poll_for_event(x)) std::free(stale);
     std::vector<std::string> allEnv = {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"};
     allEnv.insert(allEnv.end(), env.begin(), env.end());
@@ -164,6 +186,7 @@ std::optional<Start> startonce(xcb_connection_t* x, const fs::path& executable,
     program.pid = spawn({executable.string()}, allEnv, folder);
     if (program.pid <= 0) return std::nullopt;
     pollfd p{xcb_get_file_descriptor(x), POLLIN, 0};
+    std::optional<Start> first;
     while (Clock::now() - begin < std::chrono::milliseconds(kTimeoutMs)) {
         xcb_generic_event_t* event = xcb_poll_for_event(x);
         if (event == nullptr) {
@@ -177,7 +200,13 @@ std::optional<Start> startonce(xcb_connection_t* x, const fs::path& executable,
         std::free(event);
         if (!mapped) continue;
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
-        return Start{ms, windowtitle(x, window)};
+        if (first) {
+            first->answeredms = ms;
+            return first;
+        }
+        if (keyboard != nullptr) pressctrle(keyboard);
+        first = Start{ms, windowtitle(x, window)};
+        if (keyboard == nullptr) return first;
     }
     return std::nullopt;
 }
@@ -280,6 +309,9 @@ int main() {
     const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(x, root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(x);
+    const std::unique_ptr<Display, decltype(&XCloseDisplay)> keyboardconnection(
+        XOpenDisplay(display.c_str()), &XCloseDisplay);
+    Display* keyboard = keyboardconnection.get();
 
     const fs::path folder =
         fs::temp_directory_path() / ("ulvora-startup-bench-" + std::to_string(::getpid()));
@@ -291,6 +323,8 @@ int main() {
         std::vector<std::string> env;
         std::vector<double> times = {};
         std::string title = {};
+        bool firstkey = false;  // Ctrl+E at the first window, timed to the next
+        std::vector<double> answers = {};
     };
     const ulvora::testing::PrivatePulse pulse;
     const SilentPort hanging;
@@ -309,6 +343,7 @@ int main() {
         {"a hanging BrlAPI server",
          {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null", brlapihost(hanging.port),
           "BRLAPI_AUTH=none"}},
+        {"a key at once", {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null"}, {}, {}, true},
     };
     Case baseline{"plain Qt window", {}};
     if (!firststart(folder, display, cases[0].env)) {
@@ -326,12 +361,14 @@ int main() {
     std::printf("\n");
     int failures = 0;
     const auto measure = [&](Case& c, const fs::path& executable, bool counted) {
-        const auto start = startonce(x, executable, folder, display, c.env);
+        const auto start =
+            startonce(x, executable, folder, display, c.env, c.firstkey ? keyboard : nullptr);
         if (!start) {
             ++failures;
             return;
         }
         if (counted) c.times.push_back(start->ms);
+        if (counted && start->answeredms) c.answers.push_back(*start->answeredms - start->ms);
         c.title = start->title;
     };
     for (int k = 0; k < kWarmRuns + kRuns; ++k) {
@@ -350,6 +387,19 @@ int main() {
     };
     report(baseline);
     for (const Case& c : cases) report(c);
+    for (const Case& c : cases) {
+        if (!c.firstkey) continue;
+        if (c.answers.size() != c.times.size() || c.answers.empty()) {
+            std::printf("  Ctrl+E at the main window's mapping: no dialog in %zu of %zu starts\n",
+                        c.times.size() - c.answers.size(), c.times.size());
+            continue;
+        }
+        const auto [lo, hi] = std::minmax_element(c.answers.begin(), c.answers.end());
+        std::printf(
+            "  Ctrl+E at the main window's mapping: the dialog mapped after median %.1f ms  "
+            "min %.1f  max %.1f (from the start: median %.1f ms)\n",
+            median(c.answers), *lo, *hi, median(c.times) + median(c.answers));
+    }
     if (!baseline.times.empty()) {
         std::printf("  ratio of the medians to the plain Qt window (goal <= 1.20x):");
         for (const Case& c : cases)
