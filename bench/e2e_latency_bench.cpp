@@ -6,6 +6,8 @@
 //   echo:   a key pressed in the input dialog to the first sound of its echo;
 //   chord:  a Braille chord (f and d pressed together, Braille keys on) to
 //           the first sound of its echo;
+//           (both sent at a random point of the sound output's period once
+//           the last echo has ended: see echoes())
 //   cut:    Shift pressed on the main window while a line is read to the
 //           last sound of that line (see cuts() for which line).
 //
@@ -331,10 +333,18 @@ void clearLine(DesktopSession& session, FineRecorder& ear, XWindow dialog) {
 Figure echoes(DesktopSession& session, FineRecorder& ear, XKeys& keys, XWindow dialog, int count,
               const std::vector<KeySym>& chord) {
     Figure figure;
+    // The quiet is seen when a read of the recording arrives, and the server
+    // delivers those in step with its pulls from the program's output: a key
+    // sent at once would always fall at about the same point of the output's
+    // period, and a figure would depend on that phase rather than on the
+    // program. A random wait of up to a period spreads the keys over it.
+    std::mt19937 random(2024);
+    std::uniform_int_distribution<int> phase(0, 9999);  // microseconds
     session.display.activate(dialog);
     for (int i = 0; i < count; ++i) {
         if (i > 0 && i % kKeysPerLine == 0) clearLine(session, ear, dialog);
         ear.waitForQuiet(kEchoQuiet, 30s);
+        std::this_thread::sleep_for(std::chrono::microseconds(phase(random)));
         const auto sent = keys.press(chord);
         const auto heard = ear.firstSoundAfter(sent, 3s);
         std::this_thread::sleep_for(40ms);

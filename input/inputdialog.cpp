@@ -1,5 +1,7 @@
 #include "input/inputdialog.h"
 
+#include <qpa/qwindowsysteminterface.h>
+
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -7,6 +9,7 @@
 #include <QKeyEvent>
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "input/qtkeys.h"
 #include "l10n/cp1250.h"
@@ -130,7 +133,7 @@ void TForm2::speakline() {
 
 void TForm2::inputeditKeyDown(const KeyStroke& stroke) {
     SpeechOutput& speech = machine_.interfacespeech;
-    speech.stopspeech();
+    stopspeech(speech);
     const std::string text = line();
     const std::size_t at = caret();
     if (stroke.vk == vk::back) {
@@ -166,8 +169,39 @@ bool TForm2::inputeditKeyPress(char c) {
     keyboard_.braille.brailleprefix = keyboard_.savedprefix;
     // Each further key of a chord, and each repeat, echoes the chord so far.
     chordtext = keyboard_.braille.translatechord(keyboard_.chorddots);
-    if (!chordtext.empty()) machine_.interfacespeech.speakkey(chordtext.substr(0, 1));
+    if (!chordtext.empty()) echochord(chordtext.substr(0, 1));
     return suppressed;
+}
+
+// The keys of a chord pressed together reach the window one after another,
+// the later ones already queued while the first is handled. Each would cut
+// the echo of the chord so far before a sample of it could be heard, and a
+// voice server spends the time of a cancel before it says the next: the
+// whole chord was late. So while further input waits, the echo is held and
+// said once that input has been handled, unless a key has cut it meanwhile.
+// Keys that come apart still echo the chord as it grows.
+void TForm2::echochord(const std::string& text) {
+    heldecho_.clear();
+    if (QWindowSystemInterface::windowSystemEventsQueued() == 0) {
+        machine_.interfacespeech.speakkey(text);
+        return;
+    }
+    heldecho_ = text;
+    if (echoposted_) return;
+    echoposted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            echoposted_ = false;
+            const std::string held = std::exchange(heldecho_, std::string());
+            if (!held.empty()) machine_.interfacespeech.speakkey(held);
+        },
+        Qt::QueuedConnection);
+}
+
+void TForm2::stopspeech(SpeechOutput& speech) {
+    heldecho_.clear();
+    speech.stopspeech();
 }
 
 void TForm2::inputeditKeyUp(const KeyStroke& stroke) {
@@ -262,7 +296,7 @@ void TForm2::brailledots(const std::string& chord) {
     // from the same prefix state (the release). The Braille switch is for
     // the keyboard; a display's dot keys are always Braille.
     if (focusWidget() != &inputedit) return;
-    machine_.speech.stopspeech();
+    stopspeech(machine_.speech);
     keyboard_.braille.brailleprefix = keyboard_.savedprefix;
     const std::string text = keyboard_.braille.translatechord(chord);
     keyboard_.savedprefix = keyboard_.braille.brailleprefix;
@@ -276,7 +310,7 @@ void TForm2::braillecharacter(char32_t c) {
         return;
     }
     const std::string text = machinetext(QString::fromUcs4(&c, 1));
-    machine_.speech.stopspeech();
+    stopspeech(machine_.speech);
     machine_.speech.speakkey(text);
     inputedit.insert(qtext(text));
 }
@@ -290,12 +324,12 @@ void TForm2::inputeditEnter() {
         announcefocus = true;
         return;
     }
-    machine_.interfacespeech.stopspeech();
+    stopspeech(machine_.interfacespeech);
     speakline();
 }
 
 void TForm2::announcebutton(const QPushButton& button) {
-    machine_.interfacespeech.stopspeech();
+    stopspeech(machine_.interfacespeech);
     announcefocus = true;
     // The caption without its mnemonic marker: "&OK" is read as "OK".
     QString caption = button.text();
@@ -343,7 +377,7 @@ void TForm2::composed(QInputMethodEvent& event) {
     // box takes it, or with Braille keys on it is not typed at all.
     const std::string chars = machinetext(event.commitString());
     if (chars.empty()) return;
-    machine_.interfacespeech.stopspeech();
+    stopspeech(machine_.interfacespeech);
     if (keyboard_.braillekeys) {
         event.setCommitString(QString());
         return;
@@ -406,6 +440,7 @@ void TForm2::done(int result) {
 
 void TForm2::FormClose() {
     announcefocus = false;
+    heldecho_.clear();
     keyboard_.braille.brailleprefix.clear();
 }
 

@@ -112,9 +112,17 @@ class TForm2 : public QDialog, public BrailleView {
     void speakline();
     // Inserts a chord's text where the caret is.
     void insertchordtext(const std::string& text);
+    // Says the echo of the chord typed so far (see the definition).
+    void echochord(const std::string& text);
+    // Cuts the speech and a held echo with it.
+    void stopspeech(SpeechOutput& speech);
 
     Machine& machine_;
     Keyboard& keyboard_;
+    // A chord's echo held while further input is queued (empty: none), and
+    // whether its turn is queued.
+    std::string heldecho_;
+    bool echoposted_ = false;
     QVBoxLayout layout_;
     QHBoxLayout buttons_;
 };

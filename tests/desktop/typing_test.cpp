@@ -169,7 +169,9 @@ TEST(TypingBursts, AHeldKeyTypesAndEchoesEachRepeat) {
 }
 
 // Chords typed one after another as fast as the dot keys allow: each is
-// one group of presses and releases.
+// one group of presses and releases. At a pace, each chord's echo is said
+// once, for the whole chord; all queued at once, each echo is cut by the
+// key queued behind it (the last by Enter) before it reaches the voice.
 struct ChordCase {
     const char* name;
     const char* chords;
@@ -186,7 +188,7 @@ const ChordCase kChords[] = {
     {"Sever",
      "+d,+s,+j,-d,-s,-j +f,+k,-f,-k +f,+d,+s,+l,-f,-d,-s,-l +f,+k,-f,-k +f,+d,+s,+k,-f,-d,-s,-k",
      "sever", "sever"},
-    {"CapitalSignThenALetter", "+l,-l +f,+d,-f,-d", "B", "AB"},
+    {"CapitalSignThenALetter", "+l,-l +f,+d,-f,-d", "B", "B"},
     {"NumberSignThenADigit", "+s,+j,+k,+l,-s,-j,-k,-l +f,-f +f,+d,-f,-d", "12", "12"},
 };
 
@@ -200,12 +202,41 @@ TEST_P(ChordsAtSpeed, EachChordReachesTheLineOnceInOrder) {
         const std::string line =
             rig.answer([&c](QueuedKeys& keys) { keys.keys(c.chords).keys("enter"); }, interval);
         EXPECT_EQ(toUtf8(line), c.line) << interval << " ms";
-        EXPECT_TRUE(insequence(rig.engine->spoken(), rig.echoes(c.echoed)))
+        const auto spoken = rig.engine->spoken();
+        EXPECT_TRUE(interval == 0 ? spoken.empty() : insequence(spoken, rig.echoes(c.echoed)))
             << interval << " ms: " << ::testing::PrintToString(rig.engine->spoken());
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Braille, ChordsAtSpeed, ::testing::ValuesIn(kChords));
+
+// The keys of a chord that reach the window together, queued behind one
+// another, would each cut the echo of the one before before it could be
+// heard: the chord's echo goes to the voice once, for the whole chord. Keys
+// pressed apart echo the chord as it grows; a key queued behind the echo
+// (Enter here) still cuts it.
+TEST(ChordEcho, SaidOnceForKeysThatCameTogetherAndAsItGrowsForKeysApart) {
+    struct Case {
+        const char* keys;
+        int interval;
+        const char* line;    // Windows-1250
+        const char* echoed;  // the characters whose echoes the voice is given
+    };
+    const Case cases[] = {
+        {"+f,+d,-f,-d enter", 150, "b", "b"},
+        {"+f,+d,+l,-f,-d,-l enter", 150, "\xec", "\xec"},  // a Czech letter: dots 126
+        {"+f +d -f,-d enter", 150, "b", "ab"},
+        {"+f,+d,-f,-d,enter", 150, "b", ""},
+    };
+    for (const Case& c : cases) {
+        TypingRig rig(1000);
+        rig.d.form1->braillekeys = true;
+        const std::string line =
+            rig.answer([&c](QueuedKeys& keys) { keys.keys(c.keys); }, c.interval);
+        EXPECT_EQ(line, c.line) << c.keys;
+        EXPECT_EQ(rig.engine->spoken(), rig.echoes(c.echoed)) << c.keys;
+    }
+}
 
 TEST(TypingInTheVirtualScreen, QuickDownsReadEachLineInOrderAndEndOnTheLast) {
     TypingRig rig(2000);
