@@ -28,9 +28,6 @@
 namespace ulvora {
 
 struct SpeechDispatcherOptions {
-    // The client library, opened when the voice first connects (tests name
-    // one that cannot be opened, to see the voice fail).
-    std::string library = "libspeechd.so.2";
     // The server's address as in SPEECHD_ADDRESS ("unix_socket:/path" or
     // "inet_socket:host:port"). Empty: SPEECHD_ADDRESS, or else the user's
     // default server, which libspeechd starts when it is not running yet.
@@ -46,6 +43,9 @@ struct SpeechDispatcherOptions {
     std::chrono::milliseconds connectLimit{3000};
     // After a purge every text in progress or queued must have ended within this.
     std::chrono::milliseconds purgeLimit{2000};
+    // The client library, opened when the voice first connects (tests name
+    // one that cannot be opened, to see the voice fail).
+    std::string library = "libspeechd.so.2";
 };
 
 class SpeechDispatcherVoice : public SpeechVoice {
