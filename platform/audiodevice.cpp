@@ -7,7 +7,46 @@
 #include <future>
 #include <mutex>
 
+#include "platform/sharedlibrary.h"
+
 namespace ulvora {
+namespace {
+
+// The functions of SDL the sound output calls.
+struct SdlApi {
+    explicit SdlApi(const std::string& soname) : library(soname) {
+        library.find(InitSubSystem, "SDL_InitSubSystem");
+        library.find(QuitSubSystem, "SDL_QuitSubSystem");
+        library.find(GetError, "SDL_GetError");
+        library.find(SetHint, "SDL_SetHint");
+        library.find(SetHintWithPriority, "SDL_SetHintWithPriority");
+        library.find(ResetHint, "SDL_ResetHint");
+        library.find(GetCurrentAudioDriver, "SDL_GetCurrentAudioDriver");
+        library.find(OpenAudioDevice, "SDL_OpenAudioDevice");
+        library.find(PauseAudioDevice, "SDL_PauseAudioDevice");
+        library.find(CloseAudioDevice, "SDL_CloseAudioDevice");
+    }
+    SharedLibrary library;
+    decltype(&SDL_InitSubSystem) InitSubSystem = nullptr;
+    decltype(&SDL_QuitSubSystem) QuitSubSystem = nullptr;
+    decltype(&SDL_GetError) GetError = nullptr;
+    decltype(&SDL_SetHint) SetHint = nullptr;
+    decltype(&SDL_SetHintWithPriority) SetHintWithPriority = nullptr;
+    decltype(&SDL_ResetHint) ResetHint = nullptr;
+    decltype(&SDL_GetCurrentAudioDriver) GetCurrentAudioDriver = nullptr;
+    decltype(&SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
+    decltype(&SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
+    decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
+};
+
+// Opened by the warm-up (or by the first device, which waits for it);
+// throws LibraryError when it cannot be. Every other call comes after one
+// that succeeded.
+const SdlApi& sdl() {
+    return loadedlibrary<SdlApi>("libSDL2-2.0.so.0");
+}
+
+}  // namespace
 
 // --- DeviceClock ---------------------------------------------------------
 
@@ -47,19 +86,25 @@ AudioDevice::AudioDevice(int rate, int bufferFrames, std::chrono::milliseconds i
       idleGrace_(idleGrace),
       clock_(rate, std::int64_t{kClockLead} * bufferFrames, std::int64_t{rate} / 10,
              std::chrono::steady_clock::now()) {
+    try {
+        sdl();  // waits for the warm-up's opening of it, or opens it now
+    } catch (const LibraryError& error) {
+        // Without SDL there is not even the silent device.
+        throw AudioError(std::string("no sound output could be opened: ") + error.what());
+    }
     std::string failure;
     if (!open(failure)) {
         // Debian's SDL does not fall back to its dummy driver by itself.
-        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        sdl().SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         std::string dummyFailure;
         if (!open(dummyFailure)) {
             throw AudioError("no sound output could be opened: " + failure + "; " + dummyFailure);
         }
         reason_ = "no sound output could be opened (" + failure + ")";
         // Chosen for this device only: the next one tries the real output again.
-        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+        sdl().ResetHint(SDL_HINT_AUDIODRIVER);
     }
-    const char* driver = SDL_GetCurrentAudioDriver();
+    const char* driver = sdl().GetCurrentAudioDriver();
     driver_ = driver ? driver : "";
     if (driver_ == "dummy") {
         silent_ = true;
@@ -69,7 +114,7 @@ AudioDevice::AudioDevice(int rate, int bufferFrames, std::chrono::milliseconds i
     timesOpened_ = 1;
     mixer_.setActivityHandler([this] { wake(); });
     keeper_ = std::thread([this] { keep(); });
-    SDL_PauseAudioDevice(id_, 0);
+    sdl().PauseAudioDevice(id_, 0);
 }
 
 AudioDevice::~AudioDevice() {
@@ -80,8 +125,8 @@ AudioDevice::~AudioDevice() {
     stateChanged_.notify_all();
     keeper_.join();
     if (closer_.joinable()) closer_.join();
-    if (open_) SDL_CloseAudioDevice(id_);  // waits for a callback in progress
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (open_) sdl().CloseAudioDevice(id_);  // waits for a callback in progress
+    sdl().QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 namespace {
@@ -101,7 +146,7 @@ AudioWarmup& audiowarmup() {
 void nosignalhandlers() {
     // SDL would otherwise take SIGINT and SIGTERM for itself, and the program
     // could no longer be ended from a terminal or by the session.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 }
 
 // Waits for a warm-up in progress; its reference is handed back once the
@@ -113,7 +158,7 @@ struct WarmupTaken {
         if (w.initialised.valid()) held_ = w.initialised.get();
     }
     ~WarmupTaken() {
-        if (held_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (held_) sdl().QuitSubSystem(SDL_INIT_AUDIO);
     }
     WarmupTaken(const WarmupTaken&) = delete;
     WarmupTaken& operator=(const WarmupTaken&) = delete;
@@ -129,20 +174,25 @@ void warmupAudio() {
     const std::lock_guard lock(w.mutex);
     if (w.initialised.valid()) return;
     w.initialised = std::async(std::launch::async, [] {
+        try {
+            sdl();
+        } catch (const LibraryError&) {
+            return false;  // the first device says why
+        }
         nosignalhandlers();
-        return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        return sdl().InitSubSystem(SDL_INIT_AUDIO) == 0;
     });
 }
 
 bool AudioDevice::open(std::string& failure) {
     const WarmupTaken warmup;
     nosignalhandlers();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        failure = SDL_GetError();
+    if (sdl().InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        failure = sdl().GetError();
         return false;
     }
     if (!openDevice(failure)) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl().QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
     return true;
@@ -159,9 +209,9 @@ bool AudioDevice::openDevice(std::string& failure) {
     SDL_AudioSpec granted{};
     idleSeen_ = false;  // no callback runs until the device is unpaused
     pulledSinceOpening_ = false;
-    id_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &granted, 0);
+    id_ = sdl().OpenAudioDevice(nullptr, 0, &wanted, &granted, 0);
     if (id_ == 0) {
-        failure = SDL_GetError();
+        failure = sdl().GetError();
         return false;
     }
     return true;
@@ -239,7 +289,7 @@ void AudioDevice::keep() {
                 closer_.join();
                 opened = openDevice(failure);
             }
-            if (opened) SDL_PauseAudioDevice(id_, 0);
+            if (opened) sdl().PauseAudioDevice(id_, 0);
             lock.lock();
             openWanted_ = false;
             closeWanted_ = false;
@@ -261,9 +311,9 @@ void AudioDevice::keep() {
         lock.unlock();
         // Paused, it never calls back again (this waits for a callback in
         // progress), so it cannot mix while a new device does.
-        SDL_PauseAudioDevice(id_, 1);
+        sdl().PauseAudioDevice(id_, 1);
         if (closer_.joinable()) closer_.join();
-        closer_ = std::thread([closing = id_] { SDL_CloseAudioDevice(closing); });
+        closer_ = std::thread([closing = id_] { sdl().CloseAudioDevice(closing); });
         lock.lock();
     }
 }

@@ -14,9 +14,45 @@
 
 #include "l10n/cp1250.h"
 #include "platform/braillewindow.h"
+#include "platform/sharedlibrary.h"
 
 namespace ulvora {
 namespace {
+
+// The functions of BrlAPI the display calls, on handles of its own.
+struct BrlapiApi {
+    explicit BrlapiApi(const std::string& soname) : library(soname) {
+        library.find(getHandleSize, "brlapi_getHandleSize");
+        library.find(openConnection, "brlapi__openConnection");
+        library.find(closeConnection, "brlapi__closeConnection");
+        library.find(setClientData, "brlapi__setClientData");
+        library.find(getClientData, "brlapi__getClientData");
+        library.find(setExceptionHandler, "brlapi__setExceptionHandler");
+        library.find(enterTtyModeWithPath, "brlapi__enterTtyModeWithPath");
+        library.find(setParameter, "brlapi__setParameter");
+        library.find(getDisplaySize, "brlapi__getDisplaySize");
+        library.find(write, "brlapi__write");
+        library.find(readKey, "brlapi__readKey");
+    }
+    SharedLibrary library;
+    decltype(&brlapi_getHandleSize) getHandleSize = nullptr;
+    decltype(&brlapi__openConnection) openConnection = nullptr;
+    decltype(&brlapi__closeConnection) closeConnection = nullptr;
+    decltype(&brlapi__setClientData) setClientData = nullptr;
+    decltype(&brlapi__getClientData) getClientData = nullptr;
+    decltype(&brlapi__setExceptionHandler) setExceptionHandler = nullptr;
+    decltype(&brlapi__enterTtyModeWithPath) enterTtyModeWithPath = nullptr;
+    decltype(&brlapi__setParameter) setParameter = nullptr;
+    decltype(&brlapi__getDisplaySize) getDisplaySize = nullptr;
+    decltype(&brlapi__write) write = nullptr;
+    decltype(&brlapi__readKey) readKey = nullptr;
+};
+
+// Opened when the display's thread starts; throws LibraryError when it
+// cannot be. Every other call comes after one that succeeded.
+const BrlapiApi& brlapi() {
+    return loadedlibrary<BrlapiApi>("libbrlapi.so.0.8");
+}
 
 constexpr int kRetryMs = 2000;
 // How long the owner waits for the thread to end before leaving it to the
@@ -116,21 +152,21 @@ class WakePipe {
 // One connection to the server on a handle of its own.
 class Connection {
   public:
-    Connection() : handle_(std::make_unique<unsigned char[]>(brlapi_getHandleSize())) {}
+    Connection() : handle_(std::make_unique<unsigned char[]>(brlapi().getHandleSize())) {}
     ~Connection() {
-        if (fd_ >= 0) brlapi__closeConnection(handle());
+        if (fd_ >= 0) brlapi().closeConnection(handle());
     }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
     bool open() {
         brlapi_connectionSettings_t actual{};
-        fd_ = brlapi__openConnection(handle(), nullptr, &actual);
+        fd_ = brlapi().openConnection(handle(), nullptr, &actual);
         if (fd_ < 0) return false;
         // The library's own handler ends the process on an error the
         // server reports; ours only drops the connection.
-        brlapi__setClientData(handle(), this);
-        brlapi__setExceptionHandler(handle(), &Connection::exception);
+        brlapi().setClientData(handle(), this);
+        brlapi().setExceptionHandler(handle(), &Connection::exception);
         return true;
     }
 
@@ -141,7 +177,7 @@ class Connection {
   private:
     static void exception(brlapi_handle_t* handle, int, brlapi_packetType_t, const void*,
                           std::size_t) {
-        static_cast<Connection*>(brlapi__getClientData(handle))->broken = true;
+        static_cast<Connection*>(brlapi().getClientData(handle))->broken = true;
     }
 
     std::unique_ptr<unsigned char[]> handle_;
@@ -184,6 +220,7 @@ struct BrailleDisplay::Shared {
     bool finished = false;
     std::condition_variable ended;
     std::atomic<bool> connected{false};
+    std::string failure;  // why the thread ended before it could connect
     WakePipe wake;
 
     bool stopping() {
@@ -217,7 +254,7 @@ bool writewindow(Connection& connection, const BrailleWindow& window) {
     arguments.textSize = static_cast<int>(text.size());
     arguments.charset = const_cast<char*>("UTF-8");
     arguments.cursor = window.visiblecursor();
-    return brlapi__write(connection.handle(), &arguments) >= 0 && !connection.broken;
+    return brlapi().write(connection.handle(), &arguments) >= 0 && !connection.broken;
 }
 
 // Acts on the keys the library has; false when the server closed the
@@ -226,7 +263,7 @@ template <typename SharedState>
 bool takekeys(SharedState& shared, Connection& connection, BrailleWindow& window, bool& dirty) {
     brlapi_keyCode_t code = 0;
     int read = 0;
-    while ((read = brlapi__readKey(connection.handle(), 0, &code)) > 0) {
+    while ((read = brlapi().readKey(connection.handle(), 0, &code)) > 0) {
         const BrailleKeyCode key = decodebraillekey(code);
         switch (key.action) {
             case BrailleKeyCode::Action::panleft:
@@ -252,15 +289,15 @@ template <typename SharedState>
 void serve(SharedState& shared, Connection& connection) {
     brlapi_handle_t* handle = connection.handle();
     // An X program: no terminal to name; the server gives it the display.
-    if (brlapi__enterTtyModeWithPath(handle, nullptr, 0, nullptr) < 0) return;
+    if (brlapi().enterTtyModeWithPath(handle, nullptr, 0, nullptr) < 0) return;
     // Dot keys as dots, where the server keeps them; otherwise they come as
     // characters of the user's text table.
     const brlapi_param_retainDots_t retain = 1;
-    brlapi__setParameter(handle, BRLAPI_PARAM_RETAIN_DOTS, 0, BRLAPI_PARAMF_LOCAL, &retain,
-                         sizeof retain);
+    brlapi().setParameter(handle, BRLAPI_PARAM_RETAIN_DOTS, 0, BRLAPI_PARAMF_LOCAL, &retain,
+                          sizeof retain);
     unsigned int columns = 0;
     unsigned int rows = 0;
-    if (brlapi__getDisplaySize(handle, &columns, &rows) < 0 || columns == 0) return;
+    if (brlapi().getDisplaySize(handle, &columns, &rows) < 0 || columns == 0) return;
 
     BrailleWindow window;
     window.setcells(static_cast<int>(columns));
@@ -304,6 +341,14 @@ void run(SharedState& shared) {
     sigemptyset(&pipe);
     sigaddset(&pipe, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+    try {
+        brlapi();
+    } catch (const LibraryError& error) {
+        // Without the library there is no display to wait for.
+        const std::lock_guard lock(shared.mutex);
+        shared.failure = error.what();
+        return;
+    }
     while (!shared.stopping()) {
         if (shared.releasedorstopping()) {
             shared.sleep(-1);
@@ -364,6 +409,11 @@ void BrailleDisplay::setreleased(bool released) {
 
 bool BrailleDisplay::connected() const {
     return shared_->connected;
+}
+
+std::string BrailleDisplay::failure() const {
+    const std::lock_guard lock(shared_->mutex);
+    return shared_->failure;
 }
 
 }  // namespace ulvora

@@ -79,6 +79,9 @@ class BrailleDisplay {
 
     // The display has been taken and its size is known.
     bool connected() const;
+    // Why there will never be a display (BrlAPI's library cannot be
+    // opened: the thread has ended); empty while one may come.
+    std::string failure() const;
 
   private:
     struct Shared;

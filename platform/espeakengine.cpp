@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "l10n/cp1250.h"
+#include "platform/sharedlibrary.h"
 
 namespace ulvora {
 namespace {
@@ -29,6 +30,37 @@ std::uint64_t timestamp() {
     return static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
             .count());
+}
+
+// The functions of espeak-ng the engine calls.
+struct EspeakApi {
+    explicit EspeakApi(const std::string& soname) : library(soname) {
+        library.find(Initialize, "espeak_Initialize");
+        library.find(Terminate, "espeak_Terminate");
+        library.find(ListVoices, "espeak_ListVoices");
+        library.find(SetSynthCallback, "espeak_SetSynthCallback");
+        library.find(SetVoiceByName, "espeak_SetVoiceByName");
+        library.find(SetParameter, "espeak_SetParameter");
+        library.find(Synth, "espeak_Synth");
+    }
+    SharedLibrary library;
+    decltype(&espeak_Initialize) Initialize = nullptr;
+    decltype(&espeak_Terminate) Terminate = nullptr;
+    decltype(&espeak_ListVoices) ListVoices = nullptr;
+    decltype(&espeak_SetSynthCallback) SetSynthCallback = nullptr;
+    decltype(&espeak_SetVoiceByName) SetVoiceByName = nullptr;
+    decltype(&espeak_SetParameter) SetParameter = nullptr;
+    decltype(&espeak_Synth) Synth = nullptr;
+};
+
+// Opened on the thread that starts the engine (the warm-up's).
+const EspeakApi& espeaklibrary(const std::string& soname) {
+    try {
+        return loadedlibrary<EspeakApi>(soname);
+    } catch (const LibraryError& error) {
+        throw SpeechError(std::string("the espeak-ng speech engine could not start: ") +
+                          error.what());
+    }
 }
 
 // --- Modes ------------------------------------------------------------------
@@ -69,14 +101,14 @@ int languagerank(std::string_view language) {
 }
 
 // Called on the worker: espeak-ng's list is a static buffer, copied out here.
-std::vector<TTSMODEINFO> listmodes() {
+std::vector<TTSMODEINFO> listmodes(const EspeakApi& espeak) {
     struct Listed {
         int rank;
         std::size_t index;
         std::vector<TTSMODEINFO> modes;
     };
     std::vector<Listed> listed;
-    const espeak_VOICE** voices = espeak_ListVoices(nullptr);
+    const espeak_VOICE** voices = espeak.ListVoices(nullptr);
     for (std::size_t i = 0; voices != nullptr && voices[i] != nullptr; ++i) {
         const espeak_VOICE& voice = *voices[i];
         if (voice.identifier == nullptr || voice.name == nullptr) continue;
@@ -108,18 +140,19 @@ std::vector<TTSMODEINFO> listmodes() {
 // Owns espeak-ng: it is initialised, used and terminated on this one thread.
 class Worker {
   public:
-    Worker() : queue_(std::make_shared<Queue>()) {
+    explicit Worker(const std::string& library)
+        : espeak_(espeaklibrary(library)), queue_(std::make_shared<Queue>()) {
         std::thread([queue = queue_] { queue->loop(); }).swap(thread_);
         std::string failure;
         run([this, &failure] {
-            const int rate =
-                espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
+            const int rate = espeak_.Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr,
+                                                espeakINITIALIZE_DONT_EXIT);
             if (rate <= 0) {
                 failure = "the espeak-ng speech engine could not start (its data is missing?)";
             } else {
                 samplerate_ = rate;
-                espeak_SetSynthCallback(&Worker::synthcallback);
-                modes_ = listmodes();
+                espeak_.SetSynthCallback(&Worker::synthcallback);
+                modes_ = listmodes(espeak_);
             }
         });
         queue_->waitidle();
@@ -130,7 +163,7 @@ class Worker {
     }
 
     ~Worker() {
-        run([] { espeak_Terminate(); });
+        run([&espeak = espeak_] { espeak.Terminate(); });
         stop();
     }
 
@@ -159,21 +192,21 @@ class Worker {
     void apply(const std::string& voice, std::uint32_t speed, std::uint16_t pitch) {
         // A voice the library refuses leaves the last one speaking; it is
         // asked for again with the next text.
-        if (voice != voice_ && espeak_SetVoiceByName(voice.c_str()) == EE_OK) voice_ = voice;
+        if (voice != voice_ && espeak_.SetVoiceByName(voice.c_str()) == EE_OK) voice_ = voice;
         if (speed != speed_) {
-            espeak_SetParameter(espeakRATE, static_cast<int>(speed), 0);
+            espeak_.SetParameter(espeakRATE, static_cast<int>(speed), 0);
             speed_ = speed;
         }
         if (pitch != pitch_) {
-            espeak_SetParameter(espeakPITCH, pitch, 0);
+            espeak_.SetParameter(espeakPITCH, pitch, 0);
             pitch_ = pitch;
         }
     }
 
     // On the worker only: synthesises the UTF-8 text into the sink.
-    static void synthesise(const std::string& utf8, Sink& sink) {
-        espeak_Synth(utf8.c_str(), utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr,
-                     &sink);
+    void synthesise(const std::string& utf8, Sink& sink) const {
+        espeak_.Synth(utf8.c_str(), utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr,
+                      &sink);
     }
 
   private:
@@ -253,6 +286,7 @@ class Worker {
         }
     }
 
+    const EspeakApi& espeak_;
     const std::shared_ptr<Queue> queue_;
     std::thread thread_;
     int samplerate_ = 0;
@@ -395,7 +429,7 @@ class EspeakCentral final : public ITTSCentral,
         Worker::Sink sink{[this, &utterance, gain](const short* samples, int count) {
             return take(*utterance, samples, count, gain);
         }};
-        Worker::synthesise(utf8, sink);
+        worker_->synthesise(utf8, sink);
         const std::lock_guard lock(mutex_);
         if (utterance->generation != generation_.load()) return;  // the reset ended it
         utterance->synthesised = true;
@@ -595,7 +629,10 @@ Warmup& warmup() {
     return shared;
 }
 
-std::shared_ptr<Worker> processworker() {
+std::shared_ptr<Worker> processworker(const std::string& library) {
+    // Another library (a test's, one that cannot be opened) is never the
+    // process's: its worker fails on its own.
+    if (library != kEspeakLibrary) return std::make_shared<Worker>(library);
     Warmup& w = warmup();
     const std::lock_guard lock(w.mutex);
     if (w.taken) return w.taken;
@@ -606,14 +643,14 @@ std::shared_ptr<Worker> processworker() {
             // Tried once more below, and raised from there.
         }
     }
-    if (!w.taken) w.taken = std::make_shared<Worker>();
+    if (!w.taken) w.taken = std::make_shared<Worker>(library);
     return w.taken;
 }
 
 class EspeakEnum final : public ITTSEnum {
   public:
-    EspeakEnum(Host& host, AudioDestination audiodest)
-        : worker_(processworker()), host_(host), audiodest_(std::move(audiodest)) {}
+    EspeakEnum(Host& host, AudioDestination audiodest, const std::string& library)
+        : worker_(processworker(library)), host_(host), audiodest_(std::move(audiodest)) {}
 
     void Reset() override { next_ = 0; }
 
@@ -644,11 +681,13 @@ void warmupEspeakEngine() {
     Warmup& w = warmup();
     const std::lock_guard lock(w.mutex);
     if (w.taken || w.worker.valid()) return;
-    w.worker = std::async(std::launch::async, [] { return std::make_shared<Worker>(); });
+    w.worker =
+        std::async(std::launch::async, [] { return std::make_shared<Worker>(kEspeakLibrary); });
 }
 
-std::unique_ptr<ITTSEnum> openEspeakEngine(Host& host, AudioDestination audiodest) {
-    return std::make_unique<EspeakEnum>(host, std::move(audiodest));
+std::unique_ptr<ITTSEnum> openEspeakEngine(Host& host, AudioDestination audiodest,
+                                           const std::string& library) {
+    return std::make_unique<EspeakEnum>(host, std::move(audiodest), library);
 }
 
 }  // namespace ulvora

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/mixer.h"
 #include "runtime/host.h"
@@ -30,11 +31,16 @@ namespace ulvora {
 // moment, or nullptr when there is none (a text then ends at once, unheard).
 using AudioDestination = std::function<Mixer*()>;
 
+// The library the engine opens (on the warm-up's thread, not by the loader).
+inline constexpr const char* kEspeakLibrary = "libespeak-ng.so.1";
+
 // Starts espeak-ng on its worker thread. Notifications are posted to the
 // machine's thread through `host`. Raises SpeechError when espeak-ng cannot
-// start (for example, its data files are missing). Every engine of a
-// process shares the one worker, which lives until the process ends.
-std::unique_ptr<ITTSEnum> openEspeakEngine(Host& host, AudioDestination audiodest);
+// start (the library cannot be opened, its data files are missing). Every
+// engine of a process shares the one worker, which lives until the process
+// ends. Tests name a `library` that cannot be opened, to see the engine fail.
+std::unique_ptr<ITTSEnum> openEspeakEngine(Host& host, AudioDestination audiodest,
+                                           const std::string& library = kEspeakLibrary);
 
 // Begins starting espeak-ng on a thread of its own at once, so that it loads
 // its data and lists its voices while the windows are being built; the first

@@ -14,12 +14,40 @@
 #include <mutex>
 
 #include "l10n/cp1250.h"
+#include "platform/sharedlibrary.h"
 
 namespace ulvora {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
+
+// The functions of libspeechd the voice calls.
+struct SpeechdApi {
+    explicit SpeechdApi(const std::string& soname) : library(soname) {
+        library.find(get_default_address, "spd_get_default_address");
+        library.find(ConnectionAddress__free, "SPDConnectionAddress__free");
+        library.find(open2, "spd_open2");
+        library.find(close, "spd_close");
+        library.find(get_client_id, "spd_get_client_id");
+        library.find(set_notification_on, "spd_set_notification_on");
+        library.find(set_data_mode, "spd_set_data_mode");
+        library.find(say, "spd_say");
+        library.find(char_, "spd_char");
+        library.find(cancel, "spd_cancel");
+    }
+    SharedLibrary library;
+    decltype(&spd_get_default_address) get_default_address = nullptr;
+    decltype(&SPDConnectionAddress__free) ConnectionAddress__free = nullptr;
+    decltype(&spd_open2) open2 = nullptr;
+    decltype(&spd_close) close = nullptr;
+    decltype(&spd_get_client_id) get_client_id = nullptr;
+    decltype(&spd_set_notification_on) set_notification_on = nullptr;
+    decltype(&spd_set_data_mode) set_data_mode = nullptr;
+    decltype(&spd_say) say = nullptr;
+    decltype(&spd_char) char_ = nullptr;
+    decltype(&spd_cancel) cancel = nullptr;
+};
 
 // Why the voice failed, as onfailure says it.
 enum class Failure { Unreachable, ConnectionLost, NoAnswer };
@@ -231,15 +259,17 @@ bool hungUp(int socket) {
 }
 
 struct AddressDeleter {
-    void operator()(SPDConnectionAddress* address) const { SPDConnectionAddress__free(address); }
+    const SpeechdApi* spd;
+    void operator()(SPDConnectionAddress* address) const { spd->ConnectionAddress__free(address); }
 };
 using AddressPtr = std::unique_ptr<SPDConnectionAddress, AddressDeleter>;
 
 // "unix_socket:/path" or "inet_socket:host:port", as libspeechd reads
 // SPEECHD_ADDRESS; null when the text is neither.
-AddressPtr parseAddress(const std::string& text, std::string& error) {
+AddressPtr parseAddress(const SpeechdApi& spd, const std::string& text, std::string& error) {
     AddressPtr address(
-        static_cast<SPDConnectionAddress*>(std::calloc(1, sizeof(SPDConnectionAddress))));
+        static_cast<SPDConnectionAddress*>(std::calloc(1, sizeof(SPDConnectionAddress))),
+        AddressDeleter{&spd});
     if (text.starts_with("unix_socket:")) {
         address->method = SPD_METHOD_UNIX_SOCKET;
         address->unix_socket_name = strdup(text.substr(12).c_str());
@@ -264,26 +294,32 @@ class Connection {
     ~Connection() { close(); }
     SPDConnection* get() const { return connection_; }
 
-    // Returns the error text, empty on success.
-    std::string open(const std::string& configured) {
+    // Opens the library (once per process) and connects; returns the error
+    // text, empty on success.
+    std::string open(const std::string& library, const std::string& configured) {
+        try {
+            spd_ = &loadedlibrary<SpeechdApi>(library);
+        } catch (const LibraryError& failure) {
+            return failure.what();
+        }
         std::string error;
-        AddressPtr address;
+        AddressPtr address(nullptr, AddressDeleter{spd_});
         // Only the user's own default server is started on demand: a given
         // address means a server someone else runs (a test's private one).
         int autospawn = 0;
         if (!configured.empty()) {
-            address = parseAddress(configured, error);
+            address = parseAddress(*spd_, configured, error);
         } else {
             char* text = nullptr;
-            address.reset(spd_get_default_address(&text));
+            address.reset(spd_->get_default_address(&text));
             if (text != nullptr) error = text;
             std::free(text);
             autospawn = std::getenv("SPEECHD_ADDRESS") == nullptr ? 1 : 0;
         }
         if (!address) return error.empty() ? "no address" : error;
         char* text = nullptr;
-        connection_ = spd_open2("ulvora", "main", nullptr, SPD_MODE_THREADED, address.get(),
-                                autospawn, &text);
+        connection_ = spd_->open2("ulvora", "main", nullptr, SPD_MODE_THREADED, address.get(),
+                                  autospawn, &text);
         if (text != nullptr) error = text;
         std::free(text);
         if (connection_ == nullptr) return error.empty() ? "cannot connect" : error;
@@ -291,7 +327,7 @@ class Connection {
     }
 
     std::size_t clientId() const {
-        return static_cast<std::size_t>(spd_get_client_id(connection_));
+        return static_cast<std::size_t>(spd_->get_client_id(connection_));
     }
 
     // Subscribes to the notifications; the callbacks must be in place first,
@@ -300,9 +336,9 @@ class Connection {
         connection_->callback_begin = onServerEvent;
         connection_->callback_end = onServerEvent;
         connection_->callback_cancel = onServerEvent;
-        return spd_set_notification_on(connection_, SPD_BEGIN) == 0 &&
-               spd_set_notification_on(connection_, SPD_END) == 0 &&
-               spd_set_notification_on(connection_, SPD_CANCEL) == 0;
+        return spd_->set_notification_on(connection_, SPD_BEGIN) == 0 &&
+               spd_->set_notification_on(connection_, SPD_END) == 0 &&
+               spd_->set_notification_on(connection_, SPD_CANCEL) == 0;
     }
 
     int socket() const { return connection_->socket; }
@@ -316,17 +352,17 @@ class Connection {
         if (serverGone()) return false;
         switch (request.kind) {
             case Kind::Purge:
-                return spd_cancel(connection_) == 0;
+                return spd_->cancel(connection_) == 0;
             case Kind::Text:
                 return mode(SPD_DATA_TEXT) &&
-                       spd_say(connection_, SPD_MESSAGE, request.utf8.c_str()) > 0;
+                       spd_->say(connection_, SPD_MESSAGE, request.utf8.c_str()) > 0;
             case Kind::Markup:
                 return mode(SPD_DATA_SSML) &&
-                       spd_say(connection_, SPD_MESSAGE, request.utf8.c_str()) > 0;
+                       spd_->say(connection_, SPD_MESSAGE, request.utf8.c_str()) > 0;
             case Kind::Character:
                 // spd_char refuses some characters the server cannot name
                 // (a blank): the character then goes as markup like a word.
-                return spd_char(connection_, SPD_MESSAGE, request.utf8.c_str()) == 0 ||
+                return spd_->char_(connection_, SPD_MESSAGE, request.utf8.c_str()) == 0 ||
                        send(Request{Kind::Markup,
                                     "<speak>" + escapeMarkup(request.utf8) + "</speak>"});
         }
@@ -338,18 +374,19 @@ class Connection {
     // file by then: that connection's few bytes are left behind instead
     // (once per failed voice).
     void close() {
-        if (connection_ != nullptr && !serverGone()) spd_close(connection_);
+        if (connection_ != nullptr && !serverGone()) spd_->close(connection_);
         connection_ = nullptr;
     }
 
   private:
     bool mode(SPDDataMode wanted) {
         if (mode_ == wanted) return true;
-        if (spd_set_data_mode(connection_, wanted) != 0) return false;
+        if (spd_->set_data_mode(connection_, wanted) != 0) return false;
         mode_ = wanted;
         return true;
     }
 
+    const SpeechdApi* spd_ = nullptr;  // once open() has opened the library
     SPDConnection* connection_ = nullptr;
     SPDDataMode mode_ = SPD_DATA_TEXT;
 };
@@ -397,7 +434,7 @@ void SpeechDispatcherVoice::Shared::runWorker() {
         // Connected lazily: a program that never speaks on this path never
         // needs the server, and is never told it is missing.
         if (connection.get() == nullptr) {
-            const auto error = connection.open(options.address);
+            const auto error = connection.open(options.library, options.address);
             if (!error.empty()) {
                 const std::lock_guard lock(mutex);
                 failLocked(Failure::Unreachable, error);

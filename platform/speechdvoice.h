@@ -43,6 +43,9 @@ struct SpeechDispatcherOptions {
     std::chrono::milliseconds connectLimit{3000};
     // After a purge every text in progress or queued must have ended within this.
     std::chrono::milliseconds purgeLimit{2000};
+    // The client library, opened when the voice first connects (tests name
+    // one that cannot be opened, to see the voice fail).
+    std::string library = "libspeechd.so.2";
 };
 
 class SpeechDispatcherVoice : public SpeechVoice {

@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include "desktop/desktop.h"
+#include "platform/espeakengine.h"
 #include "platform/terminationsignals.h"
 
 namespace ulvora::testing {
@@ -280,6 +281,31 @@ TEST(MainWindowStartup, TheWaveBankPlaysThroughTheSoundOutputAndSilenceIsSaidOnc
     EXPECT_FALSE(d.form1->sounddev.hasWave("snd99"));
     d.form1->Startsubmenu.trigger();
     EXPECT_TRUE(played);
+    EXPECT_EQ(messages.size(), 1u);
+}
+
+TEST(MainWindowStartup, AVoiceEngineWhoseLibraryCannotBeOpenedIsSaidOnceAndTheProgramRunsOn) {
+    Steps steps;
+    std::vector<std::string> messages;
+    steps.acceptmessage(messages);
+    DesktopSetup setup;
+    setup.language = 2000;
+    setup.prepare = [](const std::filesystem::path&, SettingsFile& settings) {
+        savesettings(settings, true, false, 0, false);  // speech allowed
+    };
+    setup.createengine = [](Host& host, std::function<Mixer*()> audiodest) {
+        return openEspeakEngine(host, std::move(audiodest), "libespeak-ng-missing.so.1");
+    };
+    bool ran = false;
+    setup.program = [&ran](Machine&) { ran = true; };
+    Desktop d(std::move(setup));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("Ulvora cannot speak", 0), 0u) << messages[0];
+    EXPECT_NE(messages[0].find("cannot open libespeak-ng-missing.so.1"), std::string::npos)
+        << messages[0];
+    EXPECT_EQ(d.form1->speaker.ttsenum, nullptr);
+    d.form1->Startsubmenu.trigger();
+    EXPECT_TRUE(ran);
     EXPECT_EQ(messages.size(), 1u);
 }
 

@@ -359,6 +359,28 @@ TEST(EngineSpeech, NoEngineLeavesTheEnumeratorEmptyAndSaysWhy) {
     EXPECT_TRUE(rig.log.events.empty());
 }
 
+TEST(EngineSpeech, AnEngineWhoseLibraryCannotBeOpenedFailsWithTheLoadersReason) {
+    ScriptedHost host;
+    const auto failure = [&host]() -> std::string {
+        try {
+            openEspeakEngine(
+                host, []() -> Mixer* { return nullptr; }, "libespeak-ng-missing.so.1");
+        } catch (const SpeechError& error) {
+            return error.what();
+        }
+        return "(no failure)";
+    };
+    const std::string first = failure();
+    EXPECT_NE(first.find("could not start: cannot open libespeak-ng-missing.so.1 ("),
+              std::string::npos)
+        << first;
+    EXPECT_EQ(failure(), first) << "a failure is tried again, and says the same";
+    // The process's own engine is another's: it still starts and lists its voices.
+    SpeechRig rig;
+    ASSERT_NE(rig.speech.ttsenum, nullptr) << rig.speech.enginefailure;
+    EXPECT_FALSE(rig.speech.modes().empty());
+}
+
 TEST(SystemVoiceSpeech, TheOperationsCallTheVoiceWithTheirFlags) {
     SpeechRig rig;
     rig.speech.connectvoice5();

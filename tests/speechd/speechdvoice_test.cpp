@@ -305,5 +305,26 @@ INSTANTIATE_TEST_SUITE_P(Servers, UnreachableServerTest,
                                            Unreachable{"NeverAnswers", true}),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// Without its client library the voice fails like an unreachable server,
+// with the loader's reason, and never looks for a server.
+TEST(SpeechdVoiceLibrary, ALibraryThatCannotBeOpenedFailsTheVoiceOnceAndSaysWhy) {
+    Listener listener;
+    SpeechDispatcherOptions options;
+    options.library = "libspeechd-missing.so.2";
+    SpeechDispatcherVoice voice(listener.host, options);
+    listener.attach(voice);
+    listener.speakAndWait(voice, "Haló?", kAsync);
+    EXPECT_EQ(listener.ends, 1);
+    ASSERT_EQ(listener.failures.size(), 1u);
+    EXPECT_NE(listener.failures[0].find(
+                  "cannot be reached (speech-dispatcher: cannot open libspeechd-missing.so.2 ("),
+              std::string::npos)
+        << listener.failures[0];
+    listener.speakAndWait(voice, "Haló!", kAsync);
+    listener.drain(100ms);
+    EXPECT_EQ(listener.ends, 2);
+    EXPECT_EQ(listener.failures.size(), 1u);
+}
+
 }  // namespace
 }  // namespace ulvora
