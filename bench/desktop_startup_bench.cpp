@@ -159,8 +159,12 @@ struct Start {
     std::optional<double> answeredms = std::nullopt;  // the window the key opened, from start
 };
 
-// Ctrl+E pressed and released, through the X test extension.
-void pressctrle(Display* keyboard) {
+// Ctrl+E pressed and released on `window`, through the X test extension.
+// The bench's Xvfb has no window manager: the focus is given to the new
+// window as a window manager gives it, else the keys would go to whatever
+// lies under the pointer.
+void pressctrle(Display* keyboard, xcb_window_t window) {
+    XSetInputFocus(keyboard, window, RevertToParent, CurrentTime);
     const KeyCode control = XKeysymToKeycode(keyboard, XK_Control_L);
     const KeyCode e = XKeysymToKeycode(keyboard, XK_e);
     XTestFakeKeyEvent(keyboard, control, True, CurrentTime);
@@ -204,7 +208,7 @@ std::optional<Start> startonce(xcb_connection_t* x, const fs::path& executable,
             first->answeredms = ms;
             return first;
         }
-        if (keyboard != nullptr) pressctrle(keyboard);
+        if (keyboard != nullptr) pressctrle(keyboard, window);
         first = Start{ms, windowtitle(x, window)};
         if (keyboard == nullptr) return first;
     }
@@ -325,6 +329,7 @@ int main() {
         std::string title = {};
         bool firstkey = false;  // Ctrl+E at the first window, timed to the next
         std::vector<double> answers = {};
+        int failures = 0;  // starts with no window (or no dialog) within the time limit
     };
     const ulvora::testing::PrivatePulse pulse;
     const SilentPort hanging;
@@ -365,6 +370,7 @@ int main() {
             startonce(x, executable, folder, display, c.env, c.firstkey ? keyboard : nullptr);
         if (!start) {
             ++failures;
+            ++c.failures;
             return;
         }
         if (counted) c.times.push_back(start->ms);
@@ -384,6 +390,10 @@ int main() {
         const auto [lo, hi] = std::minmax_element(c.times.begin(), c.times.end());
         std::printf("  %-22s median %6.1f ms  min %6.1f  max %6.1f  first window: \"%s\"\n",
                     c.label, median(c.times), *lo, *hi, c.title.c_str());
+        if (c.failures > 0)
+            std::printf("  %-22s %d start(s) not counted: %s within %d ms\n", "", c.failures,
+                        c.firstkey ? "no window, or no dialog for the key," : "no window",
+                        kTimeoutMs);
     };
     report(baseline);
     for (const Case& c : cases) report(c);
