@@ -1,7 +1,7 @@
 // The program's sound output: the mixer played through SDL2.
 //
 // It opens the system's default output (PulseAudio, PipeWire or ALSA) as
-// 32-bit float stereo at 48,000 Hz with 480-frame (10 ms) buffers, taken as
+// 32-bit float stereo at 48,000 Hz with 384-frame (8 ms) buffers, taken as
 // asked. When no output can be opened, it opens SDL's dummy driver instead:
 // the silent device, which still pulls the mix in real time, so every
 // duration and every wait for a one-shot behaves as with sound.
@@ -84,8 +84,11 @@ class AudioDevice final : public AudioOutput {
   public:
     static constexpr int kRate = 48000;
     // A whole number of milliseconds: the dummy driver sleeps whole
-    // milliseconds per buffer, and then keeps time.
-    static constexpr int kBufferFrames = 480;
+    // milliseconds per buffer, and then keeps time. A key's cut or echo
+    // waits for the next buffer and then for what the server already
+    // holds (SDL asks PulseAudio for one buffer), so both shrink with it;
+    // below this, a busy machine's late callbacks left clearly more gaps.
+    static constexpr int kBufferFrames = 384;
     // Long enough that the notes, clicks and sentences that follow one
     // another keep the device open; short enough that every wait for the
     // user is quiet almost at once.
