@@ -29,10 +29,10 @@
 #include "l10n/owntexts.h"
 #include "platform/accessiblenames.h"
 #include "platform/accessibleswitch.h"
-#include "platform/banksounddevice.h"
-#include "platform/espeakengine.h"
+#include "audio/banksounddevice.h"
+#include "speech/espeakengine.h"
 #include "platform/qthost.h"
-#include "platform/speechdvoice.h"
+#include "speech/speechdvoice.h"
 #include "program/ulvprog.h"
 #include "review/virtualscreen.h"
 

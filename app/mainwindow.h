@@ -18,7 +18,7 @@
 #include "app/textlook.h"
 #include "input/keystate.h"
 #include "input/mainwindowkeys.h"
-#include "platform/brailleoutput.h"
+#include "braille/brailleoutput.h"
 #include "platform/inputclock.h"
 #include "runtime/machine.h"
 #include "runtime/sounddevice.h"

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "bench/processtime.h"
-#include "platform/audiodevice.h"
+#include "audio/audiodevice.h"
 #include "tests/audio/privatepulse.h"
 
 namespace {

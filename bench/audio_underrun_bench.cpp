@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/audiodevice.h"
+#include "audio/audiodevice.h"
 #include "tests/audio/privatepulse.h"
 
 namespace {

@@ -28,8 +28,8 @@
 #include "app/mainwindow.h"
 #include "bench/processtime.h"
 #include "input/inputdialog.h"
-#include "platform/audiodevice.h"
-#include "platform/banksounddevice.h"
+#include "audio/audiodevice.h"
+#include "audio/banksounddevice.h"
 #include "platform/qthost.h"
 #include "tests/audio/privatepulse.h"
 

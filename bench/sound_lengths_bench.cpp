@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "bench/soundbench.h"
-#include "platform/recordingaudiodevice.h"
+#include "audio/recordingaudiodevice.h"
 #include "runtime/machine.h"
 #include "speech/speechoutput.h"
 

@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/audiodevice.h"
-#include "platform/banksounddevice.h"
+#include "audio/audiodevice.h"
+#include "audio/banksounddevice.h"
 #include "runtime/host.h"
 #include "runtime/postedtasks.h"
 

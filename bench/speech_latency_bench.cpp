@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "l10n/cp1250.h"
-#include "platform/audiodevice.h"
-#include "platform/espeakengine.h"
+#include "audio/audiodevice.h"
+#include "speech/espeakengine.h"
 #include "runtime/host.h"
 #include "runtime/machine.h"
 #include "runtime/postedtasks.h"

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "l10n/cp1250.h"
-#include "platform/speechdvoice.h"
+#include "speech/speechdvoice.h"
 #include "support/privateservers.h"
 #include "support/scriptedhost.h"
 

@@ -1,7 +1,7 @@
 // sounds.dat: a bank that loads writes back to exactly the bytes it was
 // read from; anything else is a WaveBankError, never a crash.
 #include "fuzzcheck.h"
-#include "platform/wavebank.h"
+#include "audio/wavebank.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "input/keystate.h"
-#include "platform/brailleoutput.h"
+#include "braille/brailleoutput.h"
 #include "runtime/machine.h"
 
 namespace ulvora {

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 #include <functional>
 
-#include "platform/brailleoutput.h"
+#include "braille/brailleoutput.h"
 #include "runtime/machine.h"
 
 namespace ulvora {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/wavebank.h"
+#include "audio/wavebank.h"
 #include "runtime/files.h"
 
 namespace {

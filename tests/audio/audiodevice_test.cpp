@@ -1,6 +1,6 @@
 // The SDL2 output, on the dummy driver (the silent device): it pulls the mix
 // in real time, so these tests wait for it, but assert only on samples.
-#include "platform/audiodevice.h"
+#include "audio/audiodevice.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/banksounddevice.h"
+#include "audio/banksounddevice.h"
 #include "privatepulse.h"
 #include "signal.h"
 

@@ -1,5 +1,5 @@
 // The runtime's sound device over the generated bank, recorded.
-#include "platform/banksounddevice.h"
+#include "audio/banksounddevice.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/recordingaudiodevice.h"
+#include "audio/recordingaudiodevice.h"
 #include "runtime/host.h"
 #include "signal.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/recordingaudiodevice.h"
-#include "platform/wavebank.h"
+#include "audio/recordingaudiodevice.h"
+#include "audio/wavebank.h"
 #include "signal.h"
 
 namespace ulvora {

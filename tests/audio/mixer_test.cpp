@@ -1,4 +1,4 @@
-#include "platform/mixer.h"
+#include "audio/mixer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "platform/recordingaudiodevice.h"
+#include "audio/recordingaudiodevice.h"
 #include "signal.h"
 
 namespace ulvora {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/wavebank.h"
+#include "audio/wavebank.h"
 
 namespace ulvora::testing {
 

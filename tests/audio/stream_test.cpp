@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/mixer.h"
-#include "platform/recordingaudiodevice.h"
+#include "audio/mixer.h"
+#include "audio/recordingaudiodevice.h"
 #include "signal.h"
 
 namespace ulvora {

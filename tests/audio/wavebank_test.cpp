@@ -1,4 +1,4 @@
-#include "platform/wavebank.h"
+#include "audio/wavebank.h"
 
 #include <gtest/gtest.h>
 

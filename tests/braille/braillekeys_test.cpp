@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/brailledisplay.h"
-#include "platform/braillewindow.h"
+#include "braille/brailledisplay.h"
+#include "braille/braillewindow.h"
 
 namespace ulvora {
 namespace {

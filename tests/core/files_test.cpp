@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "platform/wavebank.h"
+#include "audio/wavebank.h"
 #include "support/child.h"
 #include "support/testfiles.h"
 

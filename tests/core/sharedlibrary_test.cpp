@@ -1,6 +1,6 @@
 // A library opened at run time: the loader's reason when it cannot be
 // opened or lacks a function, and a table loaded once for every thread.
-#include "platform/sharedlibrary.h"
+#include "loader/sharedlibrary.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <csignal>
 
 #include "desktop/desktop.h"
-#include "platform/espeakengine.h"
+#include "speech/espeakengine.h"
 #include "platform/terminationsignals.h"
 
 namespace ulvora::testing {

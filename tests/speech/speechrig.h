@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "l10n/cp1250.h"
-#include "platform/espeakengine.h"
-#include "platform/recordingaudiodevice.h"
+#include "speech/espeakengine.h"
+#include "audio/recordingaudiodevice.h"
 #include "speech/speech.h"
 #include "support/scriptedhost.h"
 

@@ -3,7 +3,7 @@
 // user would hear. Each wait is the one the speech operations make (a flag
 // set before Speak, cleared by EndStream), on the scripted host, which
 // fails the test instead of hanging when no event comes for 30 s.
-#include "platform/speechdvoice.h"
+#include "speech/speechdvoice.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "platform/sharedlibrary.h"
+#include "loader/sharedlibrary.h"
 
 #include <dlfcn.h>
 

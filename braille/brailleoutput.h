@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/brailledisplay.h"
+#include "braille/brailledisplay.h"
 
 namespace ulvora {
 

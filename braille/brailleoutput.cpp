@@ -1,4 +1,4 @@
-#include "platform/brailleoutput.h"
+#include "braille/brailleoutput.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "platform/speechdvoice.h"
+#include "speech/speechdvoice.h"
 
 #include <libspeechd.h>
 #include <poll.h>
@@ -14,7 +14,7 @@
 #include <mutex>
 
 #include "l10n/cp1250.h"
-#include "platform/sharedlibrary.h"
+#include "loader/sharedlibrary.h"
 
 namespace ulvora {
 namespace {

@@ -1,8 +1,8 @@
-#include "platform/banksounddevice.h"
+#include "audio/banksounddevice.h"
 
 #include <utility>
 
-#include "platform/audiodevice.h"
+#include "audio/audiodevice.h"
 #include "runtime/host.h"
 
 namespace ulvora {

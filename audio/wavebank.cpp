@@ -1,4 +1,4 @@
-#include "platform/wavebank.h"
+#include "audio/wavebank.h"
 
 #include <algorithm>
 #include <cerrno>

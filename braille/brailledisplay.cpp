@@ -1,4 +1,4 @@
-#include "platform/brailledisplay.h"
+#include "braille/brailledisplay.h"
 
 #include <brlapi.h>
 #include <fcntl.h>
@@ -13,8 +13,8 @@
 #include <utility>
 
 #include "l10n/cp1250.h"
-#include "platform/braillewindow.h"
-#include "platform/sharedlibrary.h"
+#include "braille/braillewindow.h"
+#include "loader/sharedlibrary.h"
 
 namespace ulvora {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/audiooutput.h"
+#include "audio/audiooutput.h"
 
 namespace ulvora {
 

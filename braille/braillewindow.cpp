@@ -1,4 +1,4 @@
-#include "platform/braillewindow.h"
+#include "braille/braillewindow.h"
 
 #include <algorithm>
 #include <utility>

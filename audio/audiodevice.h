@@ -34,7 +34,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/audiooutput.h"
+#include "audio/audiooutput.h"
 
 namespace ulvora {
 

@@ -50,7 +50,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/wavebank.h"
+#include "audio/wavebank.h"
 
 namespace ulvora {
 

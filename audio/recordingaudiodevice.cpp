@@ -1,4 +1,4 @@
-#include "platform/recordingaudiodevice.h"
+#include "audio/recordingaudiodevice.h"
 
 namespace ulvora {
 

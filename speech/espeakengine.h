@@ -21,7 +21,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/mixer.h"
+#include "audio/mixer.h"
 #include "runtime/host.h"
 #include "speech/ttsengine.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/audiooutput.h"
-#include "platform/wavebank.h"
+#include "audio/audiooutput.h"
+#include "audio/wavebank.h"
 #include "runtime/sounddevice.h"
 
 namespace ulvora {

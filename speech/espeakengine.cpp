@@ -1,4 +1,4 @@
-#include "platform/espeakengine.h"
+#include "speech/espeakengine.h"
 
 #include <espeak-ng/speak_lib.h>
 
@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "l10n/cp1250.h"
-#include "platform/sharedlibrary.h"
+#include "loader/sharedlibrary.h"
 
 namespace ulvora {
 namespace {

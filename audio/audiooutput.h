@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/mixer.h"
+#include "audio/mixer.h"
 
 namespace ulvora {
 

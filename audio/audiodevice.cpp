@@ -1,4 +1,4 @@
-#include "platform/audiodevice.h"
+#include "audio/audiodevice.h"
 
 #include <SDL.h>
 
@@ -7,7 +7,7 @@
 #include <future>
 #include <mutex>
 
-#include "platform/sharedlibrary.h"
+#include "loader/sharedlibrary.h"
 
 namespace ulvora {
 namespace {
