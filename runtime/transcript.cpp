@@ -1,11 +1,6 @@
 #include "runtime/transcript.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <utility>
 
@@ -14,27 +9,6 @@
 
 namespace ulvora {
 namespace {
-
-// A file descriptor closed when it goes out of scope.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
-// 0 for a regular file; otherwise why it is not written.
-int unusable(const struct stat& info) {
-    if (S_ISREG(info.st_mode)) return 0;
-    return S_ISDIR(info.st_mode) ? EISDIR : kNotARegularFile;
-}
 
 std::string failure(const std::filesystem::path& path, int error) {
     return "Cannot write the transcript " + path.string() + ": " + errorText(error);
@@ -132,30 +106,7 @@ void TranscriptWriter::run() {
 }
 
 std::optional<std::string> TranscriptWriter::append(const Batch& batch) {
-    // Looked at before it is opened: opening a FIFO can wait for a reader,
-    // opening a device node can act on the device.
-    struct stat info {};
-    if (::stat(batch.path.c_str(), &info) == 0) {
-        if (const int error = unusable(info)) return failure(batch.path, error);
-    } else if (errno != ENOENT) {
-        return failure(batch.path, errno);
-    }
-    const Descriptor fd(::open(batch.path.c_str(),
-                               O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
-                               0644));
-    if (fd.get() < 0) return failure(batch.path, errno);
-    // What was opened may have been put there after the look.
-    if (::fstat(fd.get(), &info) != 0) return failure(batch.path, errno);
-    if (const int error = unusable(info)) return failure(batch.path, error);
-    std::string_view rest = batch.bytes;
-    while (!rest.empty()) {
-        const auto written = ::write(fd.get(), rest.data(), rest.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return failure(batch.path, errno);
-        }
-        rest.remove_prefix(static_cast<std::size_t>(written));
-    }
+    if (const int error = appendToFile(batch.path, batch.bytes)) return failure(batch.path, error);
     return std::nullopt;
 }
 
