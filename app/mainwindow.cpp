@@ -18,6 +18,7 @@
 
 #include "app/settings.h"
 #include "app/settingsfile.h"
+#include "audio/banksounddevice.h"
 #include "dialogs/aboutbox.h"
 #include "dialogs/environmentdialog.h"
 #include "dialogs/soundsdialog.h"
@@ -29,12 +30,11 @@
 #include "l10n/owntexts.h"
 #include "platform/accessiblenames.h"
 #include "platform/accessibleswitch.h"
-#include "audio/banksounddevice.h"
-#include "speech/espeakengine.h"
 #include "platform/qthost.h"
-#include "speech/speechdvoice.h"
 #include "program/ulvprog.h"
 #include "review/virtualscreen.h"
+#include "speech/espeakengine.h"
+#include "speech/speechdvoice.h"
 
 namespace ulvora {
 namespace {
@@ -141,6 +141,10 @@ TForm1::TForm1(QtHost& host, TForm1Options options)
 
     buildmenu();
     buildtextsizeitems();
+    repeatitem.setObjectName("repeatitem");
+    repeatitem.setShortcut(QKeySequence(Qt::Key_F3));
+    addAction(&repeatitem);
+    connect(&repeatitem, &QAction::triggered, this, [this] { repeatClick(); });
     host_.onscreenchanged = [this] { showscreen(); };
     FormCreate();
     loadtextlook();
@@ -282,6 +286,7 @@ void TForm1::loadthesettings() {
         usesapi5submenu.setChecked(loaded.sapi5);
         braillekeyboarditem.setChecked(loaded.braillekeys);
         machine.interfacespeech.screenreader = loaded.screenreader;
+        machine.transcript.setenabled(readtranscript(settings));
         // A screen reader with Braille drives the display itself.
         if (loaded.screenreader) setleavetoscreenreader(true);
     } catch (const std::exception& error) {
@@ -462,6 +467,10 @@ bool TForm1::menushortcut(const QKeyEvent& event) {
             item.trigger();
             return true;
         }
+    }
+    if (repeatitem.shortcut() == pressed) {
+        repeatitem.trigger();
+        return true;
     }
     return textsizeshortcut(event);
 }
@@ -649,6 +658,8 @@ void TForm1::followtext(TForm2& inputdialog, TForm6& virtualscreen) {
     textlook.followwindow(virtualscreen);
     textlook.followscreen(virtualscreen.virtualscrmemo,
                           [&virtualscreen] { virtualscreen.fitscreen(); });
+    // The repeat key works while an answer is typed, too.
+    inputdialog.addAction(&repeatitem);
     // A user reading in either window changes the size there too.
     for (QWidget* window :
          {static_cast<QWidget*>(&inputdialog), static_cast<QWidget*>(&virtualscreen)})
@@ -696,6 +707,20 @@ void TForm1::smallertextClick() {
 
 void TForm1::defaulttextClick() {
     changetextsize(0, true);
+}
+
+void TForm1::repeatClick() {
+    if (!machine.reviewallowed()) return;
+    speech.stopspeech();
+    const std::string spoken = machine.history.spoken();
+    // Nothing was said since the last answer (it was dark): the click tells
+    // the key was taken.
+    if (spoken.empty()) {
+        machine.cueclick(kEdgeClick);
+        return;
+    }
+    // The machine's own output said again: its voice, not the interface's.
+    speech.speaknowait(spoken);
 }
 
 void TForm1::changetextsize(int step, bool todefault) {
