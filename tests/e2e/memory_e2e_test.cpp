@@ -6,7 +6,6 @@
 
 #include <ctime>
 #include <string>
-#include <thread>
 
 #include "support/desktopsession.h"
 #include "support/scenariochecks.h"
@@ -18,15 +17,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-constexpr auto kSpeechOver = 1500ms;
-
-SteadyTime waitForSpeechOver(DesktopSession& session, SteadyTime after, const std::string& what) {
-    const auto quiet = session.waitForQuiet(after, kSpeechOver, kReadingEnds);
-    if (!quiet) session.fail("the sound did not end after " + what);
-    session.note("quiet after " + what);
-    return *quiet;
-}
-
 // Something is heard after `key`, and it is words (a second and more), not
 // a click.
 SteadyTime expectWords(DesktopSession& session, SteadyTime key, const std::string& what) {
@@ -35,17 +25,6 @@ SteadyTime expectWords(DesktopSession& session, SteadyTime key, const std::strin
     const auto sounded = session.soundBetween(key, quiet);
     if (sounded < 900ms) session.fail(what + " sounded only " + ms(sounded));
     return quiet;
-}
-
-std::string copyAll(DesktopSession& session, XWindow window) {
-    const std::string before = session.display.clipboard();
-    session.press(window, "ctrl+a ctrl+c");
-    const auto deadline = Clock::now() + 3s;
-    for (;;) {
-        std::string copied = session.display.clipboard();
-        if ((!copied.empty() && copied != before) || Clock::now() > deadline) return copied;
-        std::this_thread::sleep_for(50ms);
-    }
 }
 
 std::string todaysTranscript() {
@@ -77,13 +56,13 @@ TEST(EndToEndMemory, AfterADeathF3AndThePagesOfTheReviewSayItAgain) {
     const auto review = session.display.waitFor(DesktopSession::kScreenTitle, 5s);
     ASSERT_TRUE(review) << session.diagnostics();
     waitForSpeechOver(session, Clock::now(), "the review's opening");
-    const std::string screen = copyAll(session, *review);
+    const std::string screen = session.copyText(*review);
     ASSERT_NE(screen.find("Zde leží Vojta Pátral"), std::string::npos) << screen;
     EXPECT_EQ(screen.find("> v"), std::string::npos) << "the screen shows no answers";
 
     // PageUp: the whole turn since the last answer, its number and first line said.
     expectWords(session, session.press(*review, "Prior"), "PageUp");
-    const std::string page = copyAll(session, *review);
+    const std::string page = session.copyText(*review);
     EXPECT_EQ(page.rfind("> v\n", 0), 0u) << page;
     EXPECT_NE(page.find("Zde leží Vojta Pátral"), std::string::npos) << page;
     const std::string killed = page.substr(4, page.find('\n', 4) - 4);
