@@ -17,8 +17,8 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-// Something is heard after `key`, and it is words (a second and more), not
-// a click.
+// Something is heard after `key`, and it is words (most of a second and
+// more), not a click.
 SteadyTime expectWords(DesktopSession& session, SteadyTime key, const std::string& what) {
     const auto heard = expectHeard(session, key, what);
     const auto quiet = waitForSpeechOver(session, heard, what);
@@ -60,7 +60,8 @@ TEST(EndToEndMemory, AfterADeathF3AndThePagesOfTheReviewSayItAgain) {
     ASSERT_NE(screen.find("Zde leží Vojta Pátral"), std::string::npos) << screen;
     EXPECT_EQ(screen.find("> v"), std::string::npos) << "the screen shows no answers";
 
-    // PageUp: the whole turn since the last answer, its number and first line said.
+    // PageUp: the whole turn since the last answer, its number, the answer
+    // and the text it brought said: the death's own words.
     expectWords(session, session.press(*review, "Prior"), "PageUp");
     const std::string page = session.copyText(*review);
     EXPECT_EQ(page.rfind("> v\n", 0), 0u) << page;
@@ -69,8 +70,6 @@ TEST(EndToEndMemory, AfterADeathF3AndThePagesOfTheReviewSayItAgain) {
     EXPECT_FALSE(killed.empty()) << page;
     EXPECT_EQ(screen.find(killed), std::string::npos)
         << "the page holds the text that the death wiped: " << killed;
-    // Down reads the death's own text.
-    expectWords(session, session.press(*review, "Down"), "Down on the death's page");
 
     session.press(*review, "Escape");
     ASSERT_TRUE(session.display.waitUntilGone(DesktopSession::kScreenTitle, 5s));
