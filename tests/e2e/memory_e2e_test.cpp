@@ -82,7 +82,7 @@ TEST(EndToEndMemory, AfterADeathF3AndThePagesOfTheReviewSayItAgain) {
     const std::string transcript(bytes.begin(), bytes.end());
     std::size_t at = 0;
     for (const char* line : {"> ne\n", "> v\n", "> v\n", "> v\n", "Zde leží Vojta Pátral",
-                             "Chceš si zahrát ještě jednou?\n> ne\n"}) {
+                             "Chceš si zahrát ještě jednou? Napiš ano nebo ne\n> ne\n"}) {
         at = transcript.find(line, at);
         ASSERT_NE(at, std::string::npos) << line << " in\n" << transcript;
     }
