@@ -18,6 +18,7 @@
 
 #include "app/settings.h"
 #include "app/settingsfile.h"
+#include "audio/banksounddevice.h"
 #include "dialogs/aboutbox.h"
 #include "dialogs/environmentdialog.h"
 #include "dialogs/soundsdialog.h"
@@ -29,12 +30,11 @@
 #include "l10n/owntexts.h"
 #include "platform/accessiblenames.h"
 #include "platform/accessibleswitch.h"
-#include "audio/banksounddevice.h"
-#include "speech/espeakengine.h"
 #include "platform/qthost.h"
-#include "speech/speechdvoice.h"
 #include "program/ulvprog.h"
 #include "review/virtualscreen.h"
+#include "speech/espeakengine.h"
+#include "speech/speechdvoice.h"
 
 namespace ulvora {
 namespace {
@@ -444,8 +444,11 @@ void TForm1::FormClose() {
     saveramreporting();
     freesounds();
     // Closed during a run: the run must not go on with the window gone and
-    // the sounds freed.
-    if (running_) host_.endProcess(0);
+    // the sounds freed. Closed while a key's handler waits (a tone, its
+    // speech): that wait may be for the sounds just freed, and the keys it
+    // holds back would be handled by a window that is gone.
+    const InputOrder* order = QtApplication::inputorder();
+    if (running_ || (order != nullptr && order->waiting())) host_.endProcess(0);
 }
 
 bool TForm1::menushortcut(const QKeyEvent& event) {

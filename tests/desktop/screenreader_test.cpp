@@ -64,7 +64,7 @@ RunHeard hearrun(bool screenreader) {
                      const std::size_t mark = heard.run.size();
                      KeyTyper typer(d.form2->windowHandle());
                      typer.type("n +shift e -shift tab tab +shift tab tab -shift +alt up -alt");
-                     QTest::qWait(60);
+                     settle();
                      heard.dialog.assign(heard.run.begin() + static_cast<std::ptrdiff_t>(mark),
                                          heard.run.end());
                      d.form2->Enterbitbtn.click();
@@ -154,10 +154,10 @@ struct SoundsRig {
         TForm5* f5 = form5.get();
         d.steps.when([f5] { return f5->isVisible() && f5->isActiveWindow(); },
                      [this, f5, keys, closing] {
-                         QTest::qWait(60);
+                         settle();
                          KeyTyper typer(f5->windowHandle());
                          typer.type(keys);
-                         QTest::qWait(60);
+                         settle();
                          typer.type(closing);
                      });
         d.form1->soundssubmenu.trigger();
