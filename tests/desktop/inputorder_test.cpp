@@ -265,43 +265,6 @@ TEST(KeyDates, ABridgesCopyIsDatedByItsOriginal) {
     }
 }
 
-// A key as the window system dates it, sent straight to the window.
-void sendatedkey(QWidget& target, int key, const QString& text, quint64 date) {
-    QKeyEvent press(QEvent::KeyPress, key, {}, text);
-    press.setTimestamp(date);
-    QApplication::sendEvent(&target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, {}, text);
-    release.setTimestamp(date);
-    QApplication::sendEvent(&target, &release);
-}
-
-TEST(KeyDates, AreComparedAcrossTheWrapOfTheWindowSystemsClock) {
-    // The window system counts milliseconds in 32 bits: after 49.7 days of
-    // its uptime the dates start again from 0.
-    LoggedDesktop logged;
-    TForm1& f1 = *logged.d.form1;
-    QWidget& memo = f1.printmemo;
-    const struct {
-        const char* name;
-        quint64 date;
-        bool cuts;  // the speech started after the key before
-    } cases[] = {
-        {"the last key before the wrap", 0xFFFFFF00, true},
-        {"a key after the wrap", 0x00000010, true},
-        {"a key older than the speech, after the wrap", 0x00000008, false},
-        {"a later key after the wrap", 0x00000020, true},
-        {"a key from before the wrap", 0xFFFFFFF0, false},
-        {"a key much later", 0x00100000, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        f1.speech.speaknowait("The cellar is dark.");
-        logged.log.clear();
-        sendatedkey(memo, Qt::Key_B, "b", c.date);
-        EXPECT_EQ(logged.log.stops, c.cuts ? 1 : 0);
-    }
-}
-
 TEST(KeyDates, DatedBeforeIsTheEarlierOfTwoOnTheClocksCircle) {
     EXPECT_TRUE(datedbefore(1, 2));
     EXPECT_FALSE(datedbefore(2, 1));

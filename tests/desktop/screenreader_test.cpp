@@ -288,5 +288,33 @@ TEST(StaleKeys, ASpeechStartedAfterAKeyIsDatedByIt) {
     sendkey(memo, QEvent::KeyRelease, Qt::Key_B, {}, "b", 70040);
 }
 
+TEST(StaleKeys, AreComparedAcrossTheWrapOfTheWindowSystemsClock) {
+    // The window system counts milliseconds in 32 bits: after 49.7 days of
+    // its uptime the dates start again from 0.
+    LoggedDesktop logged;
+    TForm1& f1 = *logged.d.form1;
+    QWidget& memo = f1.printmemo;
+    const struct {
+        const char* name;
+        quint64 date;
+        bool cuts;  // the speech started after the key before
+    } cases[] = {
+        {"the last key before the wrap", 0xFFFFFF00, true},
+        {"a key after the wrap", 0x00000010, true},
+        {"a key older than the speech, after the wrap", 0x00000008, false},
+        {"a later key after the wrap", 0x00000020, true},
+        {"a key from before the wrap", 0xFFFFFFF0, false},
+        {"a key much later", 0x00100000, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        f1.speech.speaknowait("The cellar is dark.");
+        logged.log.clear();
+        sendkey(memo, QEvent::KeyPress, Qt::Key_B, {}, "b", c.date);
+        sendkey(memo, QEvent::KeyRelease, Qt::Key_B, {}, "b", c.date);
+        EXPECT_EQ(logged.log.stops, c.cuts ? 1 : 0);
+    }
+}
+
 }  // namespace
 }  // namespace ulvora::testing
