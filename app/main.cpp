@@ -2,7 +2,8 @@
 // the main window first (its creation and finishstart run the start-up
 // sequence), the dialogs hidden; then the event loop runs until the main
 // window closes. The main window is shown as soon as it has what its first
-// frame needs; what follows runs before any key is handled.
+// frame needs; what follows runs before any key is handled: the keys pressed
+// meanwhile are held and handled in order once the event loop runs.
 #include <QCoreApplication>
 #include <QTimer>
 #include <chrono>
@@ -12,6 +13,7 @@
 #include "app/layout.h"
 #include "app/mainwindow.h"
 #include "app/settings.h"
+#include "audio/audiodevice.h"
 #include "dialogs/aboutbox.h"
 #include "dialogs/announcer.h"
 #include "dialogs/environmentdialog.h"
@@ -20,12 +22,11 @@
 #include "input/inputdialog.h"
 #include "l10n/cp1250.h"
 #include "l10n/strings.h"
-#include "audio/audiodevice.h"
-#include "speech/espeakengine.h"
 #include "platform/firstframe.h"
 #include "platform/qthost.h"
 #include "platform/terminationsignals.h"
 #include "review/virtualscreen.h"
+#include "speech/espeakengine.h"
 
 namespace {
 
@@ -72,6 +73,15 @@ int main(int argc, char** argv) {
     options.ramfolder = layout.ramfolder;
     options.settingsfile = layout.settingsfile;
     TForm1 Form1(host, std::move(options));
+    // Made before the start-up's message boxes (no sound output, a faulty
+    // keyboard table, a voice that cannot start), so that they are spoken.
+    MessageBoxAnnouncer messageboxes(Form1.machine);
+    // From the window's showing to the end of start-up, keys and menu
+    // shortcuts are held, and act in order once the program is ready; a
+    // message box shown meanwhile takes only the keys pressed once it is
+    // there.
+    InputOrder* inputorder = QtApplication::inputorder();
+    inputorder->startupbegins();
     // The sound system and the voice engine start on threads of their own
     // once the window is shown: they overlap its first frame, and do not
     // take the processor from the way to it.
@@ -81,7 +91,6 @@ int main(int argc, char** argv) {
     });
     Form1.finishstart();
     mainwindow = &Form1;
-    MessageBoxAnnouncer messageboxes(Form1.machine);
     TForm2 Form2(Form1.machine, Form1.keyboard, &Form1);
     TForm3 Form3(Form1.machine, Form1.settingspath(), &Form1);
     TForm4 Form4(Form1.machine, Form1.speaker, Form1.settingspath(), &Form1);
@@ -111,5 +120,8 @@ int main(int argc, char** argv) {
     // The voice is chosen once the window is on the screen: the dialogs
     // speak before the first run, and the first frame does not wait for it.
     QTimer::singleShot(0, &Form4, [&Form4] { Form4.speakfromstart(); });
+    // The keys held since the window showed, from inside the event loop:
+    // whatever comes before this is held behind them.
+    QTimer::singleShot(0, &Form1, [inputorder] { inputorder->startupdone(); });
     return QApplication::exec();
 }

@@ -449,8 +449,11 @@ void TForm1::FormClose() {
     saveramreporting();
     freesounds();
     // Closed during a run: the run must not go on with the window gone and
-    // the sounds freed.
-    if (running_) host_.endProcess(0);
+    // the sounds freed. Closed while a key's handler waits (a tone, its
+    // speech): that wait may be for the sounds just freed, and the keys it
+    // holds back would be handled by a window that is gone.
+    const InputOrder* order = QtApplication::inputorder();
+    if (running_ || (order != nullptr && order->waiting())) host_.endProcess(0);
 }
 
 bool TForm1::menushortcut(const QKeyEvent& event) {

@@ -2,10 +2,11 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QMetaObject>
 #include <QString>
 #include <algorithm>
 #include <array>
+
+#include "platform/inputorder.h"
 
 namespace ulvora {
 namespace {
@@ -36,14 +37,29 @@ QWidget* keytarget() {
     return QApplication::activeWindow();
 }
 
-// A press and a release, queued as the window system queues a keyboard's.
-void postkey(int key, const QString& text) {
-    QWidget* target = keytarget();
+// A press and a release, handled now: the display's key has its turn.
+void sendkey(int key, const QString& text) {
+    const QPointer<QWidget> target = keytarget();
     if (target == nullptr) return;
-    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
-    QCoreApplication::postEvent(target,
-                                new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(target, &press);
+    // The press may have closed the window (Enter in a dialog).
+    if (target == nullptr) return;
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(target, &release);
 }
+
+// A key of the display on its way to the user-interface thread.
+class DisplayKeyEvent final : public QEvent {
+  public:
+    explicit DisplayKeyEvent(const BrailleKey& key)
+        : QEvent(InputOrder::displaykeytype()), key_(key) {}
+    const BrailleKey& key() const { return key_; }
+    DisplayKeyEvent* clone() const override { return new DisplayKeyEvent(*this); }
+
+  private:
+    BrailleKey key_;
+};
 
 }  // namespace
 
@@ -59,18 +75,14 @@ void BrailleView::braillecharacter(char32_t c) {
     const QString text = QString::fromUcs4(&c, 1);
     const QString upper = text.toUpper();
     const int key = upper.size() == 1 ? upper.at(0).unicode() : static_cast<int>(Qt::Key_unknown);
-    postkey(key, text);
+    sendkey(key, text);
 }
 
 void BrailleView::braillechanged() {
     if (output_) output_->changed(*this);
 }
 
-BrailleOutput::BrailleOutput()
-    : display_([this](const BrailleKey& key) {
-          QMetaObject::invokeMethod(
-              this, [this, key] { takekey(key); }, Qt::QueuedConnection);
-      }) {
+BrailleOutput::BrailleOutput() : display_([this](const BrailleKey& key) { postkey(key); }) {
     // A dialog opening or closing moves the focus: its line is shown.
     connect(qApp, &QApplication::focusChanged, this, [this] { refresh(); });
 }
@@ -119,6 +131,16 @@ void BrailleOutput::setleavetoscreenreader(bool leave) {
     if (!leave) refresh();
 }
 
+void BrailleOutput::postkey(const BrailleKey& key) {
+    QCoreApplication::postEvent(this, new DisplayKeyEvent(key));
+}
+
+bool BrailleOutput::event(QEvent* event) {
+    if (event->type() != InputOrder::displaykeytype()) return QObject::event(event);
+    takekey(static_cast<DisplayKeyEvent*>(event)->key());
+    return true;
+}
+
 void BrailleOutput::takekey(const BrailleKey& key) {
     // A key that was on its way when the display was given away is dropped.
     if (leave_) return;
@@ -138,7 +160,7 @@ void BrailleOutput::takekey(const BrailleKey& key) {
     }
     const auto posted = std::find_if(kPostedKeys.begin(), kPostedKeys.end(),
                                      [&key](const PostedKey& row) { return row.kind == key.kind; });
-    if (posted != kPostedKeys.end()) postkey(posted->key, QString::fromLatin1(posted->text));
+    if (posted != kPostedKeys.end()) sendkey(posted->key, QString::fromLatin1(posted->text));
 }
 
 }  // namespace ulvora

@@ -6,10 +6,13 @@
 // the one BrailleOutput of the process. The view of the active modal dialog
 // (else of the active window, else the first attached) is shown; a view
 // tells when its line or cursor changed. Keys come from the display's
-// thread and are handled here on the user-interface thread: the keys of a
-// keyboard are posted to the focused widget as the keyboard's own events,
-// so that every path (echo, clicks, the dialog's default button) is the
-// keyboard's; chords, routing keys and typed characters go to the view.
+// thread and are posted to the user-interface thread as input events of
+// their own, so that they take their place among the keyboard's (see
+// InputOrder): a key of the display pressed while a key's handler waits is
+// handled after that handler. There the keys of a keyboard are sent to the
+// focused widget as the keyboard's own events, so that every path (echo,
+// clicks, the dialog's default button) is the keyboard's; chords, routing
+// keys and typed characters go to the view.
 #pragma once
 
 #include <QObject>
@@ -73,8 +76,14 @@ class BrailleOutput : public QObject {
     bool leavetoscreenreader() const { return leave_; }
     bool connected() const { return display_.connected(); }
 
+    // A key of the display, from any thread: it is taken in its turn among
+    // the keyboard's keys (see InputOrder).
+    void postkey(const BrailleKey& key);
     // Acts on a key of the display (on the user-interface thread).
     void takekey(const BrailleKey& key);
+
+  protected:
+    bool event(QEvent* event) override;
 
   private:
     struct Attached {

@@ -1,7 +1,11 @@
 #include "dialogs/soundsdialog.h"
 
+#include <QKeyEvent>
+#include <algorithm>
+
 #include "l10n/owntexts.h"
 #include "platform/accessiblenames.h"
+#include "platform/inputclock.h"
 #include "platform/qttext.h"
 
 namespace ulvora {
@@ -52,7 +56,31 @@ TForm5::TForm5(Machine& machine, QWidget* parent)
     connect(&sndvoltrackbar, &QSlider::valueChanged, this, &TForm5::sndvoltrackbarChange);
     connect(&ulvorasoundschk, &QCheckBox::toggled, this, [this] { ulvorasoundschkClick(); });
     connect(&screenreaderchk, &QCheckBox::toggled, this, [this] { screenreaderchkClick(); });
+    clock_.start();
+    sndvoltrackbar.installEventFilter(this);
     FormCreate();
+}
+
+// Holding an arrow key, the keyboard repeats it faster than a step's tone
+// lasts, and each repeat waits in the queue behind the tone before it: the
+// slider would go on stepping and sounding long after the key was let go.
+// So a repeat made while the last step's tone still sounded is dropped: the
+// slider steps as fast as its tones allow and stops with the key.
+bool TForm5::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &sndvoltrackbar && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->isAutoRepeat() && stalerepeat(key->timestamp())) return true;
+        step_ = {key->timestamp(), clock_.elapsed(), clock_.elapsed()};
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TForm5::stalerepeat(std::uint64_t date) const {
+    if (date == 0 || step_.date == 0) return false;
+    // The tone ended this long after the step's key was made, at the least
+    // (the key may have waited before its step began).
+    const qint64 lasted = std::max<qint64>(0, step_.toneended - step_.began);
+    return datedbefore(date, step_.date + static_cast<std::uint64_t>(lasted));
 }
 
 void TForm5::FormCreate() {
@@ -69,7 +97,9 @@ void TForm5::FormCreate() {
 void TForm5::sndvoltrackbarChange(int position) {
     machine_.sndvolume = volumefor(position);
     // Only the user, moving the slider in the open dialog, hears the tone.
-    if (isActiveWindow()) machine_.sound({kTestNote}, kTestDuration, kTestOctave);
+    if (!isActiveWindow()) return;
+    machine_.sound({kTestNote}, kTestDuration, kTestOctave);
+    step_.toneended = clock_.elapsed();
 }
 
 void TForm5::ulvorasoundschkClick() {

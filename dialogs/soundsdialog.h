@@ -6,12 +6,14 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <cstdint>
 #include <functional>
 
 #include "dialogs/announcer.h"
@@ -53,9 +55,25 @@ class TForm5 : public QDialog {
     // screen reader setting are restored.
     bool soundssubmenuClick();
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void FormCreate();
+    // An automatic repeat of the slider's key made while the last step's
+    // tone still sounded.
+    bool stalerepeat(std::uint64_t date) const;
 
+    // The last step of the slider by a key: the key's date in the window
+    // system's clock, when its handling began and when its tone ended in
+    // the program's clock (ms).
+    struct Step {
+        std::uint64_t date = 0;
+        qint64 began = 0;
+        qint64 toneended = 0;
+    };
+    Step step_;
+    QElapsedTimer clock_;
     Machine& machine_;
     QVBoxLayout layout_;
     QHBoxLayout buttons_;

@@ -1,7 +1,5 @@
 #include "input/inputdialog.h"
 
-#include <qpa/qwindowsysteminterface.h>
-
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -182,15 +180,13 @@ bool TForm2::inputeditKeyPress(char c) {
 // the later ones already queued while the first is handled. Each would cut
 // the echo of the chord so far before a sample of it could be heard, and a
 // voice server spends the time of a cancel before it says the next: the
-// whole chord was late. So while further input waits, the echo is held and
-// said once that input has been handled, unless a key has cut it meanwhile.
-// Keys that come apart still echo the chord as it grows.
+// whole chord was late. So the echo is deferred to the event loop's next
+// turn, and each further key of the chord replaces it: the window system's
+// keys that came together are all handled in one turn, before anything
+// posted meanwhile, so the chord is said once, whole, unless a key has cut
+// it. Keys that come apart still echo the chord as it grows; the deferral
+// costs no more than the rest of that turn.
 void TForm2::echochord(const std::string& text) {
-    heldecho_.clear();
-    if (QWindowSystemInterface::windowSystemEventsQueued() == 0) {
-        machine_.interfacespeech.speakkey(text);
-        return;
-    }
     heldecho_ = text;
     if (echoposted_) return;
     echoposted_ = true;

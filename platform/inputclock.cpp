@@ -23,6 +23,11 @@ bool ismodifier(int key) {
 
 }  // namespace
 
+bool datedbefore(std::uint64_t a, std::uint64_t b) {
+    const auto difference = static_cast<std::uint32_t>(a - b);
+    return difference != 0 && (difference & 0x80000000U) != 0;
+}
+
 InputClock::InputClock() {
     QCoreApplication::instance()->installEventFilter(this);
 }
@@ -39,13 +44,18 @@ void InputClock::utterancestarted() {
 bool InputClock::olderthanspeech(const QKeyEvent& key) const {
     if (key.isAutoRepeat() && ismodifier(key.key())) return true;
     const std::uint64_t date = key.timestamp();
-    if (date == 0) return false;
-    return date < utterance_ || (date == utterance_ && ismodifier(key.key()));
+    if (date == 0 || !utterance_) return false;
+    if (static_cast<std::uint32_t>(date) == static_cast<std::uint32_t>(*utterance_))
+        return ismodifier(key.key());
+    return datedbefore(date, *utterance_);
 }
 
 bool InputClock::eventFilter(QObject* watched, QEvent* event) {
-    if (std::find(kDated.begin(), kDated.end(), event->type()) != kDated.end())
-        newest_ = std::max<std::uint64_t>(newest_, static_cast<QInputEvent*>(event)->timestamp());
+    if (std::find(kDated.begin(), kDated.end(), event->type()) != kDated.end()) {
+        const std::uint64_t date = static_cast<QInputEvent*>(event)->timestamp();
+        // Undated events (posted ones) say nothing of the clock.
+        if (date != 0 && (!newest_ || datedbefore(*newest_, date))) newest_ = date;
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -8,15 +8,23 @@
 // speak. The window system dates every input event in its own clock, which
 // the program's clock does not share; so each utterance is dated in that
 // same clock, by the newest input event seen when it starts.
+//
+// The window system's clock counts milliseconds in 32 bits and wraps after
+// 49.7 days of its uptime: dates are compared as points on that circle,
+// the earlier of two being the one less than half the circle behind.
 #pragma once
 
 #include <QObject>
 #include <cstdint>
+#include <optional>
 
 class QEvent;
 class QKeyEvent;
 
 namespace ulvora {
+
+// The window system's date `a` is earlier than `b`, across its clock's wrap.
+bool datedbefore(std::uint64_t a, std::uint64_t b);
 
 class InputClock final : public QObject {
     Q_OBJECT
@@ -37,14 +45,14 @@ class InputClock final : public QObject {
     // started it; an event without a date is taken as new.
     bool olderthanspeech(const QKeyEvent& key) const;
 
-    std::uint64_t newest() const { return newest_; }
+    std::optional<std::uint64_t> newest() const { return newest_; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    std::uint64_t newest_ = 0;     // the newest input event's date
-    std::uint64_t utterance_ = 0;  // the current utterance's date
+    std::optional<std::uint64_t> newest_;     // the newest input event's date
+    std::optional<std::uint64_t> utterance_;  // the current utterance's date
 };
 
 }  // namespace ulvora

@@ -1,29 +1,46 @@
-// Keys are handled one after another, in the order they were pressed.
+// Keys are handled one after another, in the order they reached the program,
+// whatever sent them: the window system, a copy posted by the toolkit's
+// accessibility bridge (which holds each key until a screen reader has seen
+// it), or the Braille display.
 //
 // The machine's waits run the event loop, and so do the speech and sound
 // operations that a key handler calls. If such a wait delivered the next
 // key, that key would be handled inside the handler of the one before it
 // and take effect first: typed quickly, "ano" would reach the line as "ona".
-// So a wait that runs inside the handler of a user input event leaves the
-// further user input events queued where the window system keeps them, in
-// order; they are delivered once that handler has returned.
+// So a wait that runs inside the handler of a user input event holds the
+// further user input back: the window system's stays queued where the
+// window system keeps it, and a key posted meanwhile is taken into a queue
+// of its own here. Once that handler has returned, the held keys are
+// delivered in the order they came, before anything still queued in the
+// window system (which reached the program after them).
 //
 // A modal loop opened by a handler (a dialog, a message box) is a new event
 // loop level: its own keys are delivered to it as usual. The machine's run
 // is started from a menu item's shortcut, but it is no part of that key's
 // handling: while it runs, its waits deliver keys (a key cuts its speech
 // and ends its sounds), so the run is marked detached.
+//
+// During start-up every key is held the same way, so that a key pressed
+// while the window shows acts once the program is ready, in order; a
+// message box that start-up shows opens a loop of its own and takes only
+// the keys pressed once it is there.
 #pragma once
 
 #include <QEvent>
+#include <QPointer>
+#include <memory>
 #include <vector>
 
 namespace ulvora {
 
 class InputOrder {
   public:
-    // A key, a shortcut, a typed composition or a mouse button.
+    // A key, a shortcut, a typed composition, a mouse button, or a key of
+    // the Braille display (see displaykeytype()).
     static bool isuserinput(QEvent::Type type);
+    // The event type of a Braille display's key, which takes its place
+    // among the keyboard's.
+    static QEvent::Type displaykeytype();
 
     // Marks the delivery of one user input event, for its lifetime.
     class Delivery {
@@ -49,13 +66,55 @@ class InputOrder {
         InputOrder* order_;
     };
 
+    // A wait inside a handler (see insidehandler()), for its lifetime: user
+    // input delivered meanwhile at this loop level is held.
+    class Holding {
+      public:
+        explicit Holding(InputOrder* order);
+        ~Holding();
+        Holding(const Holding&) = delete;
+        Holding& operator=(const Holding&) = delete;
+
+      private:
+        InputOrder* order_;
+    };
+
     // The code running now handles a user input event of the current event
-    // loop level: a wait here must leave further user input queued.
+    // loop level: a wait here must hold further user input back.
     bool insidehandler() const;
+    // A wait that holds user input back is in progress.
+    bool waiting() const { return !holds_.empty(); }
+
+    // Start-up: until startupdone(), user input outside a modal loop is held.
+    void startupbegins() { startup_ = true; }
+    bool startingup() const { return startup_; }
+    // Delivers what start-up held, in order; to be called from the event
+    // loop that follows start-up.
+    void startupdone();
+
+    // Takes the event into the queue of held input if it must wait; the
+    // caller then must not deliver it.
+    bool hold(QObject* receiver, const QEvent& event);
+    // Delivers the held input whose turn it is, once no handler of this
+    // loop level is in progress.
+    void release();
 
   private:
+    struct Held {
+        QPointer<QObject> receiver;
+        std::unique_ptr<QEvent> event;
+        int level;  // the loop level it was held at
+    };
     static constexpr int kDetached = -1;
-    std::vector<int> levels_;  // the loop level of each delivery in progress
+    static constexpr int kStartup = -2;
+
+    bool holding() const;
+
+    std::vector<int> levels_;     // the loop level of each delivery in progress
+    std::vector<int> holds_;      // the loop level of each holding wait
+    std::vector<Held> held_;      // in the order the events came
+    std::vector<int> releasing_;  // the loop levels whose held input is being delivered
+    bool startup_ = false;
 };
 
 }  // namespace ulvora

@@ -23,6 +23,12 @@ QString messagecaption() {
 }
 
 void showbox(QMessageBox::Icon icon, const QString& text) {
+    // During start-up the keys that came before the box belong to the
+    // window: they are taken into the start-up's held input before the box
+    // can see them.
+    if (const InputOrder* order = QtApplication::inputorder();
+        order != nullptr && order->startingup())
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
     const QPointer<QWidget> owner = QApplication::activeModalWidget() != nullptr
                                         ? QApplication::activeModalWidget()
                                         : QApplication::activeWindow();
@@ -68,21 +74,27 @@ void QtHost::post(std::function<void()> task) {
 
 namespace {
 
-// Inside a key's handler, the keys pressed meanwhile stay queued in order.
-QEventLoop::ProcessEventsFlags waitflags(QEventLoop::ProcessEventsFlags flags) {
-    const InputOrder* order = QtApplication::inputorder();
-    if (order != nullptr && order->insidehandler()) flags |= QEventLoop::ExcludeUserInputEvents;
-    return flags;
+// Inside a key's handler, the keys pressed meanwhile are held back in order:
+// the window system's stay in its queue, the ones posted are held by the
+// input order for the time of the wait.
+void processevents(QEventLoop::ProcessEventsFlags flags) {
+    InputOrder* order = QtApplication::inputorder();
+    if (order == nullptr || !order->insidehandler()) {
+        QCoreApplication::processEvents(flags);
+        return;
+    }
+    const InputOrder::Holding holding(order);
+    QCoreApplication::processEvents(flags | QEventLoop::ExcludeUserInputEvents);
 }
 
 }  // namespace
 
 void QtHost::waitUntil(const std::function<bool()>& done) {
-    while (!done()) QCoreApplication::processEvents(waitflags(QEventLoop::WaitForMoreEvents));
+    while (!done()) processevents(QEventLoop::WaitForMoreEvents);
 }
 
 void QtHost::processPendingEvents() {
-    QCoreApplication::processEvents(waitflags(QEventLoop::AllEvents));
+    processevents(QEventLoop::AllEvents);
 }
 
 bool QtHost::askLine(std::string& line) {
@@ -142,8 +154,19 @@ InputOrder* QtApplication::inputorder() {
 
 bool QtApplication::deliver(QObject* receiver, QEvent* event) {
     if (!InputOrder::isuserinput(event->type())) return QApplication::notify(receiver, event);
-    const InputOrder::Delivery delivery(inputorder_);
-    return QApplication::notify(receiver, event);
+    keycopies_.arriving(receiver, *event);
+    if (inputorder_.hold(receiver, *event)) {
+        keycopies_.held(*event);
+        return true;
+    }
+    bool result = false;
+    {
+        const InputOrder::Delivery delivery(inputorder_);
+        result = QApplication::notify(receiver, event);
+        keycopies_.delivered(*event);
+    }
+    inputorder_.release();
+    return result;
 }
 
 bool QtApplication::notify(QObject* receiver, QEvent* event) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/inputorder.h"
+#include "platform/keycopies.h"
 #include "platform/qttext.h"
 #include "runtime/host.h"
 
@@ -65,7 +66,8 @@ class QtHost final : public Host {
 // goes on, instead of the error unwinding through Qt.
 //
 // It also follows the delivery of user input events (see InputOrder), so
-// that no wait inside a key's handler delivers the next key.
+// that no wait inside a key's handler delivers the next key, and dates the
+// copies of keys that come without a date (see KeyCopies).
 class QtApplication final : public QApplication {
   public:
     QtApplication(int& argc, char** argv);
@@ -79,6 +81,7 @@ class QtApplication final : public QApplication {
     bool deliver(QObject* receiver, QEvent* event);
 
     InputOrder inputorder_;
+    KeyCopies keycopies_;
 };
 
 }  // namespace ulvora

@@ -87,6 +87,20 @@ class Steps {
     std::vector<std::unique_ptr<QTimer>> timers_;
 };
 
+// Lets what the handlers have handed over so far be done: the event loop runs
+// until a marker posted behind it has come, and a second one behind what
+// that work posted in turn (an announcement is said from an event of its
+// own after the key's or the focus change's handling). Bounded generously,
+// so that a loaded machine only makes it slower.
+inline void settle() {
+    for (int turn = 0; turn < 2; ++turn) {
+        bool reached = false;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&reached] { reached = true; }, Qt::QueuedConnection);
+        EXPECT_TRUE(QTest::qWaitFor([&reached] { return reached; }, 10000)) << "the loop is stuck";
+    }
+}
+
 // Sounds for tests: a device that plays nothing, as if the bank were loaded.
 inline OpenedSounds silentsounds(const std::filesystem::path&) {
     OpenedSounds opened;

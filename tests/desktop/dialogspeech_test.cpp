@@ -83,9 +83,6 @@ struct Rig {
     Machine& machine() { return desktop->machine(); }
     TForm1& form1() { return *desktop->form1; }
 
-    // Lets what has been handed over so far be said.
-    static void settle() { QTest::qWait(60); }
-
     std::vector<std::string> since(std::size_t mark) const {
         return {log.events.begin() + static_cast<std::ptrdiff_t>(mark), log.events.end()};
     }

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "desktop/desktop.h"
+#include "desktop/keys.h"
 #include "desktop/queuedkeys.h"
 
 namespace ulvora::testing {
@@ -183,26 +184,32 @@ TEST(QtHost, AWaitInsideAKeysHandlerLeavesTheNextKeysQueuedInOrder) {
                                              "end c"}));
 }
 
-TEST(QtHost, AWaitOutsideAnyKeysHandlerTakesKeys) {
-    // The machine's run: its waits must see the keys that end them.
+TEST(QtHost, AWaitOfTheRunTakesKeysThoughTheRunStartedInAKeysHandler) {
+    // The machine's run goes on long after the key that started it: marked
+    // detached inside that key's handler, its waits take the keys pressed
+    // meanwhile, which are what end them.
     QtHost host;
-    QWidget window;
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QueuedKeys(window.windowHandle(), 0).keys("a").start();
-    bool seen = false;
-    struct Filter final : QObject {
-        bool& seen;
-        explicit Filter(bool& s) : seen(s) {}
-        bool eventFilter(QObject*, QEvent* event) override {
-            if (event->type() == QEvent::KeyPress) seen = true;
-            return false;
+    struct RunWindow final : QWidget {
+        explicit RunWindow(QtHost& h) : host(h) {}
+        void keyPressEvent(QKeyEvent* event) override {
+            keys.push_back(event->text().toStdString());
+            if (event->text() != "a") return;
+            const InputOrder::Detached detached(QtApplication::inputorder());
+            QTimer::singleShot(20, this,
+                               [this] { QueuedKeys(windowHandle(), 0).keys("b").start(); });
+            bool late = false;
+            QTimer::singleShot(5000, [&late] { late = true; });
+            host.waitUntil([this, &late] { return keys.size() == 2 || late; });
+            keys.push_back("the run ends");
         }
-    } filter(seen);
-    window.installEventFilter(&filter);
-    const InputOrder::Detached detached(QtApplication::inputorder());
-    host.waitUntil([&seen] { return seen; });
-    EXPECT_TRUE(seen);
+        QtHost& host;
+        std::vector<std::string> keys;
+    } window(host);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    KeyTyper(window.windowHandle()).type("+a");  // handled before it returns
+    EXPECT_EQ(window.keys, (std::vector<std::string>{"a", "b", "the run ends"}));
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ RunHeard hearrun(bool screenreader) {
                      const std::size_t mark = heard.run.size();
                      KeyTyper typer(d.form2->windowHandle());
                      typer.type("n +shift e -shift tab tab +shift tab tab -shift +alt up -alt");
-                     QTest::qWait(60);
+                     settle();
                      heard.dialog.assign(heard.run.begin() + static_cast<std::ptrdiff_t>(mark),
                                          heard.run.end());
                      d.form2->Enterbitbtn.click();
@@ -154,10 +154,10 @@ struct SoundsRig {
         TForm5* f5 = form5.get();
         d.steps.when([f5] { return f5->isVisible() && f5->isActiveWindow(); },
                      [this, f5, keys, closing] {
-                         QTest::qWait(60);
+                         settle();
                          KeyTyper typer(f5->windowHandle());
                          typer.type(keys);
-                         QTest::qWait(60);
+                         settle();
                          typer.type(closing);
                      });
         d.form1->soundssubmenu.trigger();
@@ -286,6 +286,34 @@ TEST(StaleKeys, ASpeechStartedAfterAKeyIsDatedByIt) {
     sendkey(memo, QEvent::KeyPress, Qt::Key_B, {}, "b", 70040);
     EXPECT_EQ(logged.log.stops, 0);
     sendkey(memo, QEvent::KeyRelease, Qt::Key_B, {}, "b", 70040);
+}
+
+TEST(StaleKeys, AreComparedAcrossTheWrapOfTheWindowSystemsClock) {
+    // The window system counts milliseconds in 32 bits: after 49.7 days of
+    // its uptime the dates start again from 0.
+    LoggedDesktop logged;
+    TForm1& f1 = *logged.d.form1;
+    QWidget& memo = f1.printmemo;
+    const struct {
+        const char* name;
+        quint64 date;
+        bool cuts;  // the speech started after the key before
+    } cases[] = {
+        {"the last key before the wrap", 0xFFFFFF00, true},
+        {"a key after the wrap", 0x00000010, true},
+        {"a key older than the speech, after the wrap", 0x00000008, false},
+        {"a later key after the wrap", 0x00000020, true},
+        {"a key from before the wrap", 0xFFFFFFF0, false},
+        {"a key much later", 0x00100000, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        f1.speech.speaknowait("The cellar is dark.");
+        logged.log.clear();
+        sendkey(memo, QEvent::KeyPress, Qt::Key_B, {}, "b", c.date);
+        sendkey(memo, QEvent::KeyRelease, Qt::Key_B, {}, "b", c.date);
+        EXPECT_EQ(logged.log.stops, c.cuts ? 1 : 0);
+    }
 }
 
 }  // namespace

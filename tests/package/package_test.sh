@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The Debian package as a user meets it: lintian finds no error in it; it
+# The Debian package as a user meets it: it depends on no exact Qt build;
+# lintian finds no error in it; it
 # installs with dpkg; the installed program, started from the home folder
 # as a launcher starts it, keeps its memory in the user's data folder; an
 # upgrade and the removal (purge) leave the user's files as they were and
@@ -11,6 +12,15 @@ set -euo pipefail
 deb=$(realpath "$1")
 driver=$(realpath "$2")
 say() { echo "package test: $*"; }
+
+# The programs use only Qt's public interface: a package tied to one exact
+# Qt build (qt6-base-abi, which dpkg-shlibdeps adds for private symbols)
+# would become uninstallable with the next Qt update.
+depends=$(dpkg-deb -f "$deb" Depends)
+if grep -q "qt6-base-abi" <<<"$depends"; then
+  say "FAILED: the package depends on one exact Qt build: $depends"
+  exit 1
+fi
 
 if [ "$(id -u)" -ne 0 ]; then
   say "skipped: installing a package needs root"
