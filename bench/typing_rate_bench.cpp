@@ -18,7 +18,14 @@
 // sound (the slot's edges are only as sharp as the latency is steady), and
 // the tail is below 2 s. The figure: the fastest rate kept.
 //
-// Usage: typing_rate_bench [repeats at each rate, default 2]
+// On the system voice path the same server is then given the same keys at
+// the same rates by another client, sending what a screen reader sends for
+// a key's echo (priority message, SSML, a CANCEL before each key's SPEAK),
+// and its echoes are counted the same way: beside the program's figure it
+// shows what the server itself allows. Also printed for it: the keys whose
+// message the server began, and of them those begun before the next key.
+//
+// Usage: typing_rate_bench [repeats at each rate, default 2] [engine|system]
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -28,12 +35,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "ssipclient.h"
 #include "support/desktopsession.h"
 
 namespace {
@@ -181,6 +190,112 @@ Trial trial(DesktopSession& session, XTest& x, XWindow dialog, Clock::duration p
     return t;
 }
 
+const std::vector<int> kRates = {10, 15, 20, 25, 30, 40, 50, 60, 80, 100};
+
+// The keys of kLine as a screen reader names them: letters as themselves,
+// the space and the comma by the names the Czech key map gives them.
+std::vector<std::string> keyNames() {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < kLine.size();) {
+        const std::size_t length = (static_cast<unsigned char>(kLine[i]) & 0x80) != 0 ? 2 : 1;
+        const std::string c = kLine.substr(i, length);
+        names.push_back(c == " " ? "mezera" : c == "," ? "čárka" : c);
+        i += length;
+    }
+    return names;
+}
+
+// A screen reader's key echo, replayed into the session's speech-dispatcher.
+class AnchorClient {
+  public:
+    explicit AnchorClient(const std::string& address) : ssip_(address, "anchor") {
+        ssip_.command("SET SELF PRIORITY message");
+        ssip_.command("SET SELF SSML_MODE on");
+    }
+    long key(const std::string& name) {
+        ssip_.command("CANCEL SELF");
+        return ssip_.speak("<speak><mark name=\"0:1\"/>" + name + " </speak>");
+    }
+    ulvora::bench::SsipClient& ssip() { return ssip_; }
+
+  private:
+    ulvora::bench::SsipClient ssip_;
+};
+
+struct AnchorTrial {
+    int keys = 0;
+    int echoed = 0;
+    int begun = 0;
+    int inTime = 0;
+    double tail = 0;
+};
+
+AnchorTrial anchorTrial(DesktopSession& session, AnchorClient& client, Clock::duration perKey,
+                        Clock::duration latency) {
+    const auto names = keyNames();
+    session.waitForQuiet(Clock::now(), 400ms, 30s);
+    client.ssip().clearNotifications();
+    std::vector<SteadyTime> sent;
+    std::vector<long> messages;
+    auto next = Clock::now();
+    for (const auto& name : names) {
+        std::this_thread::sleep_until(next);
+        sent.push_back(Clock::now());
+        messages.push_back(client.key(name));
+        next += perKey;
+    }
+    AnchorTrial t;
+    t.keys = static_cast<int>(names.size());
+    const auto quiet = session.waitForQuiet(sent.back(), 400ms, 30s);
+    t.tail = quiet ? ms(*quiet - sent.back()) : 30000;
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        const auto from = sent[i] + latency;
+        const auto to = i + 1 < sent.size() ? sent[i + 1] + latency : from + 300ms;
+        if (session.soundBetween(from, std::max<SteadyTime>(to, from + 10ms)) > 0ms) ++t.echoed;
+    }
+    std::map<long, SteadyTime> begun;
+    for (const auto& n : client.ssip().notifications())
+        if (n.event == ulvora::bench::SsipClient::Event::Begin) begun.emplace(n.message, n.time);
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        const auto it = begun.find(messages[i]);
+        if (it == begun.end()) continue;
+        ++t.begun;
+        if (i + 1 == messages.size() || it->second < sent[i + 1]) ++t.inTime;
+    }
+    return t;
+}
+
+void measureAnchor(DesktopSession& session, int repeats) {
+    std::printf(
+        "the same server, a screen reader's key echo (priority message, SSML, CANCEL "
+        "before each key's SPEAK):\n");
+    AnchorClient client(session.speechd->address());
+    std::vector<Clock::duration> latencies;
+    for (int i = 0; i < 5; ++i) {
+        session.waitForQuiet(Clock::now(), 300ms, 10s);
+        const auto sent = Clock::now();
+        client.key("a");
+        if (const auto heard = session.recorder.firstSoundAfter(sent, 2s))
+            latencies.push_back(*heard - sent);
+    }
+    if (latencies.empty()) throw std::runtime_error("the anchor client's key was not heard");
+    std::sort(latencies.begin(), latencies.end());
+    const auto latency = latencies[latencies.size() / 2];
+    std::printf("  single key echo latency (median of 5): %.0f ms\n", ms(latency));
+    std::printf("  %-12s %-10s %-16s %-8s\n", "asked k/s", "echoed", "begun (in time)", "tail ms");
+    for (const int rate : kRates) {
+        const auto perKey = std::chrono::duration_cast<Clock::duration>(1s) / rate;
+        for (int r = 0; r < repeats; ++r) {
+            const auto t = anchorTrial(session, client, perKey, latency);
+            const std::string begun =
+                std::to_string(t.begun) + " (" + std::to_string(t.inTime) + ")";
+            std::printf("  %-12d %3d/%-6d %-16s %-8.0f\n", rate, t.echoed, t.keys, begun.c_str(),
+                        t.tail);
+        }
+    }
+    std::printf("\n");
+}
+
 void measurePath(const char* title, bool systemVoice, int repeats) {
     std::printf("%s\n", title);
     DesktopSession session({.systemVoice = systemVoice, .fastSpeech = false});
@@ -201,7 +316,7 @@ void measurePath(const char* title, bool systemVoice, int repeats) {
                 "tail ms");
     double fastestKept = 0;
     bool allKept = true;
-    for (const int rate : {10, 15, 20, 25, 30, 40, 50, 60, 80, 100}) {
+    for (const int rate : kRates) {
         const auto perKey = std::chrono::duration_cast<Clock::duration>(1s) / rate;
         bool keptHere = true;
         for (int r = 0; r < repeats; ++r) {
@@ -216,6 +331,7 @@ void measurePath(const char* title, bool systemVoice, int repeats) {
     }
     std::printf("  fastest rate kept at every repeat and every slower rate: %.0f keys/s\n\n",
                 fastestKept);
+    if (systemVoice) measureAnchor(session, repeats);
 }
 
 }  // namespace
@@ -223,10 +339,13 @@ void measurePath(const char* title, bool systemVoice, int repeats) {
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2;
+    const std::string path = argc > 2 ? argv[2] : "";
     try {
-        measurePath("voice engine path (espeak-ng into the program's own sound output):", false,
-                    repeats);
-        measurePath("system voice path (speech-dispatcher, Ctrl+P):", true, repeats);
+        if (path != "system")
+            measurePath("voice engine path (espeak-ng into the program's own sound output):", false,
+                        repeats);
+        if (path != "engine")
+            measurePath("system voice path (speech-dispatcher, Ctrl+P):", true, repeats);
     } catch (const std::exception& error) {
         std::printf("not measured: %.2000s\n", error.what());
         return 1;
