@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "keyecho.h"
 #include "l10n/cp1250.h"
 #include "speech/speechdvoice.h"
 #include "ssipclient.h"
@@ -39,24 +40,10 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using ulvora::SpeechDispatcherVoice;
 using ulvora::SpeechVoice;
-using ulvora::bench::SsipClient;
+using namespace ulvora::bench;
 using ulvora::testing::PrivateSpeechServers;
 using ulvora::testing::ScriptedHost;
 using ulvora::testing::SinkRecorder;
-
-// The line typed, as the keys' spoken names: letters as themselves, the
-// space and the comma by the names the Czech key map gives them.
-std::vector<std::string> keyNames() {
-    std::vector<std::string> names;
-    const std::string line = "řekni ano, běž dál a čti znaky";
-    for (std::size_t i = 0; i < line.size();) {
-        const std::size_t length = (static_cast<unsigned char>(line[i]) & 0x80) != 0 ? 2 : 1;
-        const std::string c = line.substr(i, length);
-        names.push_back(c == " " ? "mezera" : c == "," ? "čárka" : c);
-        i += length;
-    }
-    return names;
-}
 
 bool oneCharacter(const std::string& utf8) {
     return utf8.size() == 1 || (utf8.size() == 2 && (utf8[0] & 0xE0) == 0xC0);
@@ -131,22 +118,6 @@ class SsipKeyClient : public Client {
     std::vector<long> messages_;
 };
 
-std::string escape(const std::string& utf8) {
-    std::string out;
-    for (const char c : utf8) {
-        if (c == '<') {
-            out += "&lt;";
-        } else if (c == '>') {
-            out += "&gt;";
-        } else if (c == '&') {
-            out += "&amp;";
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 // The ways of echoing a key that are compared.
 struct Way {
     const char* name;
@@ -168,18 +139,14 @@ std::vector<Way> ways() {
         {"reader",
          "a screen reader: priority message, SSML mode, per key CANCEL then SPEAK of the "
          "key's name as an SSML document with a word mark",
-         ssip({"SET SELF PRIORITY message", "SET SELF SSML_MODE on"},
-              [](SsipClient& c, const std::string& name) {
-                  c.command("CANCEL SELF");
-                  return c.speak("<speak><mark name=\"0:1\"/>" + escape(name) + " </speak>");
-              })},
+         ssip(kScreenReaderSetup, screenReaderKey)},
         {"msg-char", "priority message, per key CANCEL then CHAR (a name: SSML SPEAK)",
          ssip({"SET SELF PRIORITY message"},
               [](SsipClient& c, const std::string& name) {
                   c.command("CANCEL SELF");
                   if (oneCharacter(name)) return c.say("CHAR", name);
                   c.command("SET SELF SSML_MODE on");
-                  const long id = c.speak("<speak>" + escape(name) + "</speak>");
+                  const long id = c.speak("<speak>" + escapeMarkup(name) + "</speak>");
                   c.command("SET SELF SSML_MODE off");
                   return id;
               })},
@@ -234,7 +201,7 @@ class Bench {
     }
 
     Trial type(Client& client, Clock::duration perKey, Clock::duration latency) {
-        const auto names = keyNames();
+        const auto names = keyNames(kTypedLine);
         waitForQuiet(client, 400ms);
         client.clear();
         std::vector<Clock::time_point> sent;
@@ -256,17 +223,9 @@ class Bench {
         }
         const auto messages = client.messages();
         if (!messages.empty()) {
-            std::map<long, Clock::time_point> begun;
-            for (const auto& n : client.notifications())
-                if (n.event == SsipClient::Event::Begin) begun.emplace(n.message, n.time);
-            t.begun = 0;
-            t.inTime = 0;
-            for (std::size_t i = 0; i < messages.size(); ++i) {
-                const auto it = begun.find(messages[i]);
-                if (it == begun.end()) continue;
-                ++t.begun;
-                if (i + 1 == messages.size() || it->second < sent[i + 1]) ++t.inTime;
-            }
+            const auto begun = begunKeys(messages, sent, client.notifications());
+            t.begun = begun.begun;
+            t.inTime = begun.inTime;
         }
         return t;
     }

@@ -35,14 +35,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
-#include "ssipclient.h"
+#include "keyecho.h"
 #include "support/desktopsession.h"
 
 namespace {
@@ -53,8 +52,7 @@ using ulvora::testing::DesktopSession;
 using ulvora::testing::SteadyTime;
 using ulvora::testing::XWindow;
 
-// Czech letters on the Czech layout's own keys; no dead keys.
-const std::string kLine = "řekni ano, běž dál a čti znaky";
+const std::string& kLine = ulvora::bench::kTypedLine;
 
 struct Key {
     KeyCode code;
@@ -192,30 +190,13 @@ Trial trial(DesktopSession& session, XTest& x, XWindow dialog, Clock::duration p
 
 const std::vector<int> kRates = {10, 15, 20, 25, 30, 40, 50, 60, 80, 100};
 
-// The keys of kLine as a screen reader names them: letters as themselves,
-// the space and the comma by the names the Czech key map gives them.
-std::vector<std::string> keyNames() {
-    std::vector<std::string> names;
-    for (std::size_t i = 0; i < kLine.size();) {
-        const std::size_t length = (static_cast<unsigned char>(kLine[i]) & 0x80) != 0 ? 2 : 1;
-        const std::string c = kLine.substr(i, length);
-        names.push_back(c == " " ? "mezera" : c == "," ? "čárka" : c);
-        i += length;
-    }
-    return names;
-}
-
 // A screen reader's key echo, replayed into the session's speech-dispatcher.
 class AnchorClient {
   public:
     explicit AnchorClient(const std::string& address) : ssip_(address, "anchor") {
-        ssip_.command("SET SELF PRIORITY message");
-        ssip_.command("SET SELF SSML_MODE on");
+        for (const auto& line : ulvora::bench::kScreenReaderSetup) ssip_.command(line);
     }
-    long key(const std::string& name) {
-        ssip_.command("CANCEL SELF");
-        return ssip_.speak("<speak><mark name=\"0:1\"/>" + name + " </speak>");
-    }
+    long key(const std::string& name) { return ulvora::bench::screenReaderKey(ssip_, name); }
     ulvora::bench::SsipClient& ssip() { return ssip_; }
 
   private:
@@ -232,7 +213,7 @@ struct AnchorTrial {
 
 AnchorTrial anchorTrial(DesktopSession& session, AnchorClient& client, Clock::duration perKey,
                         Clock::duration latency) {
-    const auto names = keyNames();
+    const auto names = ulvora::bench::keyNames(kLine);
     session.waitForQuiet(Clock::now(), 400ms, 30s);
     client.ssip().clearNotifications();
     std::vector<SteadyTime> sent;
@@ -253,15 +234,9 @@ AnchorTrial anchorTrial(DesktopSession& session, AnchorClient& client, Clock::du
         const auto to = i + 1 < sent.size() ? sent[i + 1] + latency : from + 300ms;
         if (session.soundBetween(from, std::max<SteadyTime>(to, from + 10ms)) > 0ms) ++t.echoed;
     }
-    std::map<long, SteadyTime> begun;
-    for (const auto& n : client.ssip().notifications())
-        if (n.event == ulvora::bench::SsipClient::Event::Begin) begun.emplace(n.message, n.time);
-    for (std::size_t i = 0; i < messages.size(); ++i) {
-        const auto it = begun.find(messages[i]);
-        if (it == begun.end()) continue;
-        ++t.begun;
-        if (i + 1 == messages.size() || it->second < sent[i + 1]) ++t.inTime;
-    }
+    const auto begun = ulvora::bench::begunKeys(messages, sent, client.ssip().notifications());
+    t.begun = begun.begun;
+    t.inTime = begun.inTime;
     return t;
 }
 
