@@ -165,6 +165,19 @@ Clock::duration singleKeyLatency(DesktopSession& session, XTest& x) {
     return latencies[latencies.size() / 2];
 }
 
+// Keys whose slot holds sound: a key's slot runs from it to the next key,
+// both moved later by the echo latency.
+int echoedSlots(DesktopSession& session, const std::vector<SteadyTime>& keys,
+                Clock::duration latency) {
+    int echoed = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const auto from = keys[i] + latency;
+        const auto to = i + 1 < keys.size() ? keys[i + 1] + latency : from + 300ms;
+        if (session.soundBetween(from, std::max<SteadyTime>(to, from + 10ms)) > 0ms) ++echoed;
+    }
+    return echoed;
+}
+
 Trial trial(DesktopSession& session, XTest& x, XWindow dialog, Clock::duration perKey,
             Clock::duration latency) {
     Trial t;
@@ -177,11 +190,7 @@ Trial trial(DesktopSession& session, XTest& x, XWindow dialog, Clock::duration p
                       std::chrono::duration<double>(pressed.back() - pressed.front()).count();
     const auto quiet = session.waitForQuiet(pressed.back(), 400ms, 30s);
     t.tail = quiet ? ms(*quiet - pressed.back()) : 30000;
-    for (std::size_t i = 0; i < pressed.size(); ++i) {
-        const auto from = pressed[i] + latency;
-        const auto to = i + 1 < pressed.size() ? pressed[i + 1] + latency : from + 300ms;
-        if (session.soundBetween(from, std::max<SteadyTime>(to, from + 10ms)) > 0ms) ++t.echoed;
-    }
+    t.echoed = echoedSlots(session, pressed, latency);
     t.line = session.inputLine(dialog);
     t.exact = t.line == kLine;
     session.display.xdotool({"key", "BackSpace"});  // the whole line was selected
@@ -229,11 +238,7 @@ AnchorTrial anchorTrial(DesktopSession& session, AnchorClient& client, Clock::du
     t.keys = static_cast<int>(names.size());
     const auto quiet = session.waitForQuiet(sent.back(), 400ms, 30s);
     t.tail = quiet ? ms(*quiet - sent.back()) : 30000;
-    for (std::size_t i = 0; i < sent.size(); ++i) {
-        const auto from = sent[i] + latency;
-        const auto to = i + 1 < sent.size() ? sent[i + 1] + latency : from + 300ms;
-        if (session.soundBetween(from, std::max<SteadyTime>(to, from + 10ms)) > 0ms) ++t.echoed;
-    }
+    t.echoed = echoedSlots(session, sent, latency);
     const auto begun = ulvora::bench::begunKeys(messages, sent, client.ssip().notifications());
     t.begun = begun.begun;
     t.inTime = begun.inTime;
