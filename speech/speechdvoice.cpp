@@ -199,23 +199,6 @@ struct SpeechDispatcherVoice::Shared : std::enable_shared_from_this<Shared> {
         }
     }
 
-    // Texts the worker has not handed to the server yet are dropped at a
-    // purge and end at once: the server would only begin each and be told
-    // to stop it, and every such start and stop of its synthesis module
-    // delays the echo of the key typed after it. Keys typed faster than
-    // the server takes them thus send it only the last key's echo.
-    void dropUnsentLocked() {
-        std::size_t unsent = 0;
-        for (const auto& request : requests)
-            if (request.kind != Kind::Purge) ++unsent;
-        requests.clear();
-        // The texts not yet sent are the last ones queued.
-        for (; unsent > 0 && !outstanding.empty(); --unsent) {
-            outstanding.pop_back();
-            postEndLocked();
-        }
-    }
-
     bool givenUp() {
         const std::lock_guard lock(mutex);
         return stopping || failing;
@@ -551,10 +534,9 @@ void SpeechDispatcherVoice::Speak(const std::string& text, int flags) {
     auto& s = *shared_;
     const auto now = Clock::now();
     if ((flags & SVSFPurgeBeforeSpeak) != 0) {
-        if (!s.failing) s.dropUnsentLocked();
-        // Before the first text has reached the server there is nothing to
-        // purge, and no reason to connect (stopspeech comes with every key).
-        const bool idle = !s.connected && s.outstanding.empty();
+        // Before the first text there is nothing to purge, and no reason to
+        // connect (stopspeech comes with every key).
+        const bool idle = !s.connected && s.requests.empty() && s.outstanding.empty();
         if (!s.failing && !idle) {
             s.requests.push_back({Kind::Purge, {}});
             for (auto& utterance : s.outstanding)

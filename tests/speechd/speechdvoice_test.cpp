@@ -168,39 +168,6 @@ TEST_F(SpeechdVoiceTest, PurgeEndsEveryQueuedTextAndSilences) {
     EXPECT_TRUE(listener.failures.empty());
 }
 
-// Keys typed faster than the server takes them: the key handler purges and
-// echoes at each key, and the echoes still waiting for the server are
-// dropped at the next key instead of being handed to it only to be
-// stopped; each ends at once, and the last key is heard.
-TEST_F(SpeechdVoiceTest, EchoesNotYetSentEndAtTheNextKeyAndTheLastIsHeard) {
-    listener.speakAndWait(voice, "Ahoj.", kAsync);
-    // The server is held, so that the worker's first echo waits for its
-    // answer and the keys after it queue up behind it.
-    servers.speechd.process().signal(SIGSTOP);
-    const char* const keys[] = {"a", "b", "c", "d", "e", "f", "g", "h"};
-    for (const char* key : keys) {
-        voice.Speak("", kPurge);
-        voice.Speak(key, kKey);
-        std::this_thread::sleep_for(5ms);
-    }
-    listener.drain(300ms);
-    // The held server has ended nothing: these ends are the dropped echoes
-    // (all but the one the worker holds and the last).
-    const int dropped = listener.ends - 1;
-    EXPECT_GE(dropped, static_cast<int>(std::size(keys)) - 2);
-    const auto resumed = Clock::now();
-    servers.speechd.process().signal(SIGCONT);
-    listener.host.waitUntil([&] { return listener.ends == 1 + static_cast<int>(std::size(keys)); });
-    const auto ended = Clock::now();
-    EXPECT_TRUE(listener.failures.empty());
-    EXPECT_TRUE(recorder.firstSoundAfter(resumed, kRecorded).has_value())
-        << "the last key was not heard";
-    EXPECT_FALSE(recorder.firstSoundAfter(ended + kDatingSlack, 600ms).has_value())
-        << "sound went on after every echo had ended";
-    listener.drain(300ms);
-    EXPECT_EQ(listener.ends, 1 + static_cast<int>(std::size(keys)));
-}
-
 TEST_F(SpeechdVoiceTest, TextsWithMarkupCharactersAreSpoken) {
     struct Case {
         const char* text;
