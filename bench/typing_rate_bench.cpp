@@ -18,7 +18,14 @@
 // sound (the slot's edges are only as sharp as the latency is steady), and
 // the tail is below 2 s. The figure: the fastest rate kept.
 //
-// Usage: typing_rate_bench [repeats at each rate, default 2]
+// On the system voice path the same server is then given the same keys at
+// the same rates by another client, sending what a screen reader sends for
+// a key's echo (priority message, SSML, a CANCEL before each key's SPEAK),
+// and its echoes are counted the same way: beside the program's figure it
+// shows what the server itself allows. Also printed for it: the keys whose
+// message the server began, and of them those begun before the next key.
+//
+// Usage: typing_rate_bench [repeats at each rate, default 2] [engine|system]
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -34,6 +41,7 @@
 #include <utility>
 #include <vector>
 
+#include "keyecho.h"
 #include "support/desktopsession.h"
 
 namespace {
@@ -44,8 +52,7 @@ using ulvora::testing::DesktopSession;
 using ulvora::testing::SteadyTime;
 using ulvora::testing::XWindow;
 
-// Czech letters on the Czech layout's own keys; no dead keys.
-const std::string kLine = "řekni ano, běž dál a čti znaky";
+const std::string& kLine = ulvora::bench::kTypedLine;
 
 struct Key {
     KeyCode code;
@@ -158,6 +165,19 @@ Clock::duration singleKeyLatency(DesktopSession& session, XTest& x) {
     return latencies[latencies.size() / 2];
 }
 
+// Keys whose slot holds sound: a key's slot runs from it to the next key,
+// both moved later by the echo latency.
+int echoedSlots(DesktopSession& session, const std::vector<SteadyTime>& keys,
+                Clock::duration latency) {
+    int echoed = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const auto from = keys[i] + latency;
+        const auto to = i + 1 < keys.size() ? keys[i + 1] + latency : from + 300ms;
+        if (session.soundBetween(from, std::max<SteadyTime>(to, from + 10ms)) > 0ms) ++echoed;
+    }
+    return echoed;
+}
+
 Trial trial(DesktopSession& session, XTest& x, XWindow dialog, Clock::duration perKey,
             Clock::duration latency) {
     Trial t;
@@ -170,15 +190,90 @@ Trial trial(DesktopSession& session, XTest& x, XWindow dialog, Clock::duration p
                       std::chrono::duration<double>(pressed.back() - pressed.front()).count();
     const auto quiet = session.waitForQuiet(pressed.back(), 400ms, 30s);
     t.tail = quiet ? ms(*quiet - pressed.back()) : 30000;
-    for (std::size_t i = 0; i < pressed.size(); ++i) {
-        const auto from = pressed[i] + latency;
-        const auto to = i + 1 < pressed.size() ? pressed[i + 1] + latency : from + 300ms;
-        if (session.soundBetween(from, std::max<SteadyTime>(to, from + 10ms)) > 0ms) ++t.echoed;
-    }
+    t.echoed = echoedSlots(session, pressed, latency);
     t.line = session.inputLine(dialog);
     t.exact = t.line == kLine;
     session.display.xdotool({"key", "BackSpace"});  // the whole line was selected
     return t;
+}
+
+const std::vector<int> kRates = {10, 15, 20, 25, 30, 40, 50, 60, 80, 100};
+
+// A screen reader's key echo, replayed into the session's speech-dispatcher.
+class AnchorClient {
+  public:
+    explicit AnchorClient(const std::string& address) : ssip_(address, "anchor") {
+        for (const auto& line : ulvora::bench::kScreenReaderSetup) ssip_.command(line);
+    }
+    long key(const std::string& name) { return ulvora::bench::screenReaderKey(ssip_, name); }
+    ulvora::bench::SsipClient& ssip() { return ssip_; }
+
+  private:
+    ulvora::bench::SsipClient ssip_;
+};
+
+struct AnchorTrial {
+    int keys = 0;
+    int echoed = 0;
+    int begun = 0;
+    int inTime = 0;
+    double tail = 0;
+};
+
+AnchorTrial anchorTrial(DesktopSession& session, AnchorClient& client, Clock::duration perKey,
+                        Clock::duration latency) {
+    const auto names = ulvora::bench::keyNames(kLine);
+    session.waitForQuiet(Clock::now(), 400ms, 30s);
+    client.ssip().clearNotifications();
+    std::vector<SteadyTime> sent;
+    std::vector<long> messages;
+    auto next = Clock::now();
+    for (const auto& name : names) {
+        std::this_thread::sleep_until(next);
+        sent.push_back(Clock::now());
+        messages.push_back(client.key(name));
+        next += perKey;
+    }
+    AnchorTrial t;
+    t.keys = static_cast<int>(names.size());
+    const auto quiet = session.waitForQuiet(sent.back(), 400ms, 30s);
+    t.tail = quiet ? ms(*quiet - sent.back()) : 30000;
+    t.echoed = echoedSlots(session, sent, latency);
+    const auto begun = ulvora::bench::begunKeys(messages, sent, client.ssip().notifications());
+    t.begun = begun.begun;
+    t.inTime = begun.inTime;
+    return t;
+}
+
+void measureAnchor(DesktopSession& session, int repeats) {
+    std::printf(
+        "the same server, a screen reader's key echo (priority message, SSML, CANCEL "
+        "before each key's SPEAK):\n");
+    AnchorClient client(session.speechd->address());
+    std::vector<Clock::duration> latencies;
+    for (int i = 0; i < 5; ++i) {
+        session.waitForQuiet(Clock::now(), 300ms, 10s);
+        const auto sent = Clock::now();
+        client.key("a");
+        if (const auto heard = session.recorder.firstSoundAfter(sent, 2s))
+            latencies.push_back(*heard - sent);
+    }
+    if (latencies.empty()) throw std::runtime_error("the anchor client's key was not heard");
+    std::sort(latencies.begin(), latencies.end());
+    const auto latency = latencies[latencies.size() / 2];
+    std::printf("  single key echo latency (median of 5): %.0f ms\n", ms(latency));
+    std::printf("  %-12s %-10s %-16s %-8s\n", "asked k/s", "echoed", "begun (in time)", "tail ms");
+    for (const int rate : kRates) {
+        const auto perKey = std::chrono::duration_cast<Clock::duration>(1s) / rate;
+        for (int r = 0; r < repeats; ++r) {
+            const auto t = anchorTrial(session, client, perKey, latency);
+            const std::string begun =
+                std::to_string(t.begun) + " (" + std::to_string(t.inTime) + ")";
+            std::printf("  %-12d %3d/%-6d %-16s %-8.0f\n", rate, t.echoed, t.keys, begun.c_str(),
+                        t.tail);
+        }
+    }
+    std::printf("\n");
 }
 
 void measurePath(const char* title, bool systemVoice, int repeats) {
@@ -201,7 +296,7 @@ void measurePath(const char* title, bool systemVoice, int repeats) {
                 "tail ms");
     double fastestKept = 0;
     bool allKept = true;
-    for (const int rate : {10, 15, 20, 25, 30, 40, 50, 60, 80, 100}) {
+    for (const int rate : kRates) {
         const auto perKey = std::chrono::duration_cast<Clock::duration>(1s) / rate;
         bool keptHere = true;
         for (int r = 0; r < repeats; ++r) {
@@ -216,6 +311,7 @@ void measurePath(const char* title, bool systemVoice, int repeats) {
     }
     std::printf("  fastest rate kept at every repeat and every slower rate: %.0f keys/s\n\n",
                 fastestKept);
+    if (systemVoice) measureAnchor(session, repeats);
 }
 
 }  // namespace
@@ -223,10 +319,13 @@ void measurePath(const char* title, bool systemVoice, int repeats) {
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2;
+    const std::string path = argc > 2 ? argv[2] : "";
     try {
-        measurePath("voice engine path (espeak-ng into the program's own sound output):", false,
-                    repeats);
-        measurePath("system voice path (speech-dispatcher, Ctrl+P):", true, repeats);
+        if (path != "system")
+            measurePath("voice engine path (espeak-ng into the program's own sound output):", false,
+                        repeats);
+        if (path != "engine")
+            measurePath("system voice path (speech-dispatcher, Ctrl+P):", true, repeats);
     } catch (const std::exception& error) {
         std::printf("not measured: %.2000s\n", error.what());
         return 1;
