@@ -97,6 +97,11 @@ int main(int argc, char** argv) {
     Form1.readvoicesettings = [d = &Form4] { d->readvoicesettings(); };
     Form1.writevoicesettings = [d = &Form4] { d->writevoicesettings(); };
     Form1.showvoicedialog = [d = &Form4, w = &Form1] { d->VoicesubmenuClick(*w); };
+    Form1.stepenginevoice = [d = &Form4](VoiceValue value, int direction) {
+        return d->stepvalue(value, direction);
+    };
+    // The voice dialog's creation connected the system voice.
+    Form1.applysystemvoice();
     // Turning speech on in the sounds dialog goes through the voice dialog
     // (list the voices, select, save); without a voice engine it cannot.
     Form5.turnvoiceon = [&Form4] { return Form4.turnvoiceon(); };
@@ -110,6 +115,10 @@ int main(int argc, char** argv) {
     if (!Form1.isVisible()) return 0;
     // The voice is chosen once the window is on the screen: the dialogs
     // speak before the first run, and the first frame does not wait for it.
-    QTimer::singleShot(0, &Form4, [&Form4] { Form4.speakfromstart(); });
+    // Then the program says its name and what to press.
+    QTimer::singleShot(0, &Form4, [&Form4, &Form1] {
+        Form4.speakfromstart();
+        Form1.greet();
+    });
     return QApplication::exec();
 }

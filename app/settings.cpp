@@ -1,5 +1,7 @@
 #include "app/settings.h"
 
+#include <algorithm>
+
 namespace ulvora {
 
 namespace {
@@ -28,6 +30,9 @@ constexpr Setting<bool> kBraillekeys{"keyboard", "braillekeys", false};
 constexpr Setting<int> kTextsize{"environment", "textsize", kDefaultTextSize};
 constexpr Setting<int> kContrast{"environment", "contrast", static_cast<int>(Contrast::desktop)};
 constexpr Setting<bool> kScreenreader{"sounds", "screenreader", false};
+constexpr Setting<int> kEchoMode{"sounds", "echo", static_cast<int>(EchoMode::characters)};
+constexpr Setting<int> kVoice5Rate{"voice5", "rate", 0};
+constexpr Setting<int> kVoice5Volume{"voice5", "volume", 0};
 
 int read(const SettingsFile& file, const Setting<int>& setting) {
     return file.readInteger(setting.section, setting.key, setting.fallback);
@@ -135,6 +140,24 @@ void writecontrast(SettingsFile& file, Contrast contrast) {
 
 void writescreenreader(SettingsFile& file, bool screenreader) {
     write(file, kScreenreader, screenreader);
+}
+
+EchoMode readechomode(const SettingsFile& file) {
+    return echomodeof(read(file, kEchoMode));
+}
+
+void writeechomode(SettingsFile& file, EchoMode mode) {
+    write(file, kEchoMode, static_cast<int>(mode));
+}
+
+SystemVoiceSettings readsystemvoice(const SettingsFile& file) {
+    const auto level = [](int value) { return std::clamp(value, -100, 100); };
+    return {level(read(file, kVoice5Rate)), level(read(file, kVoice5Volume))};
+}
+
+void writesystemvoice(SettingsFile& file, const SystemVoiceSettings& voice) {
+    write(file, kVoice5Rate, voice.rate);
+    write(file, kVoice5Volume, voice.volume);
 }
 
 }  // namespace ulvora

@@ -11,6 +11,11 @@ constexpr double kTestNote = 1000;
 constexpr double kTestDuration = 100;  // ms
 constexpr double kTestOctave = 1;
 
+// The radio buttons' captions, in the order of EchoMode.
+constexpr std::array<OwnText, kEchoModeCount> kEchoCaptions = {
+    OwnText::EchoCharacters, OwnText::EchoWords, OwnText::EchoCharactersAndWords,
+    OwnText::EchoNone};
+
 }  // namespace
 
 TForm5::TForm5(Machine& machine, QWidget* parent)
@@ -35,6 +40,7 @@ TForm5::TForm5(Machine& machine, QWidget* parent)
     layout_.addWidget(&sndvolstatic);
     layout_.addWidget(&sndvoltrackbar);
     layout_.addWidget(&screenreaderchk);
+    buildechogroup();
     buttons_.addStretch();
     buttons_.addWidget(&okbitbtn);
     buttons_.addWidget(&cancelbitbtn);
@@ -43,7 +49,10 @@ TForm5::TForm5(Machine& machine, QWidget* parent)
     setTabOrder(&voicecheckbox, &ulvorasoundschk);
     setTabOrder(&ulvorasoundschk, &sndvoltrackbar);
     setTabOrder(&sndvoltrackbar, &screenreaderchk);
-    setTabOrder(&screenreaderchk, &okbitbtn);
+    // The echo's choices after the present controls, as one stop that the
+    // arrows move within.
+    setTabOrder(&screenreaderchk, &echoitems.front());
+    setTabOrder(&echoitems.back(), &okbitbtn);
     setTabOrder(&okbitbtn, &cancelbitbtn);
     setModal(true);
 
@@ -55,12 +64,29 @@ TForm5::TForm5(Machine& machine, QWidget* parent)
     FormCreate();
 }
 
+void TForm5::buildechogroup() {
+    echogroup.setObjectName("echogroup");
+    echogroup.setLayout(&echolayout_);
+    for (int index = 0; index < kEchoModeCount; ++index) {
+        QRadioButton& item = echoitems[static_cast<std::size_t>(index)];
+        item.setObjectName("echoitem" + QString::number(index));
+        item.setParent(&echogroup);
+        echolayout_.addWidget(&item);
+        echochoice_.addButton(&item, index);
+    }
+    echoitems.front().setChecked(true);
+    layout_.addWidget(&echogroup);
+}
+
 void TForm5::FormCreate() {
     setWindowTitle(qtext(machine_.getstring(21)));
     voicecheckbox.setText(qtext(machine_.getstring(22)));
     ulvorasoundschk.setText(qtext(machine_.getstring(39)));
     sndvolstatic.setText(qtext(machine_.getstring(28)));
     screenreaderchk.setText(qtext(owntext(OwnText::ScreenReader, machine_.languagebase)));
+    echogroup.setTitle(qtext(owntext(OwnText::EchoGroup, machine_.languagebase)));
+    for (std::size_t index = 0; index < echoitems.size(); ++index)
+        echoitems[index].setText(qtext(owntext(kEchoCaptions[index], machine_.languagebase)));
     okbitbtn.setText(qtext(machine_.getstring(7)));
     cancelbitbtn.setText(qtext(machine_.getstring(8)));
     nameaccessibly(*this);
@@ -90,6 +116,7 @@ bool TForm5::soundssubmenuClick() {
     ulvorasoundschk.setChecked(machine_.ulvorasounds);
     sndvoltrackbar.setValue(positionfor(machine_.sndvolume));
     sndvoltrackbar.setEnabled(machine_.ulvorasounds);
+    echoitems[static_cast<std::size_t>(echomode)].setChecked(true);
     const int remembered = machine_.sndvolume;
 
     voicecheckbox.setFocus();
@@ -110,6 +137,7 @@ bool TForm5::soundssubmenuClick() {
     }
     machine_.voiceallowed = voicecheckbox.isChecked();
     machine_.ulvorasounds = ulvorasoundschk.isChecked();
+    echomode = echomodeof(echochoice_.checkedId());
     return true;
 }
 

@@ -4,17 +4,23 @@
 // program's voice only the machine's output and the screen review).
 #pragma once
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialog>
+#include <QGroupBox>
+#include <QRadioButton>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <array>
 #include <functional>
 
 #include "dialogs/announcer.h"
+#include "dialogs/keyhelp.h"
+#include "input/typingecho.h"
 #include "runtime/machine.h"
 
 namespace ulvora {
@@ -30,9 +36,15 @@ class TForm5 : public QDialog {
     QCheckBox ulvorasoundschk;  // the machine's sounds are played
     QSlider sndvoltrackbar;     // 0..100, enabled only with the sounds on
     QCheckBox screenreaderchk;  // a screen reader is running
+    QGroupBox echogroup;        // what typing a key says, one radio button a mode
+    std::array<QRadioButton, kEchoModeCount> echoitems;
     QPushButton okbitbtn;       // default button
     QPushButton cancelbitbtn;   // Escape
     QLabel sndvolstatic;        // not a tab stop; its accelerator leads to the slider
+
+    // The echo of typed keys: shown when the dialog opens, and the choice
+    // made once OK closed it.
+    EchoMode echomode = EchoMode::characters;
 
     // Turns speech on when the user allows it: lists the voices, makes the
     // highlighted one speak and saves it. False when there is no voice engine
@@ -55,11 +67,15 @@ class TForm5 : public QDialog {
 
   private:
     void FormCreate();
+    void buildechogroup();
 
     Machine& machine_;
     QVBoxLayout layout_;
     QHBoxLayout buttons_;
+    QVBoxLayout echolayout_;
+    QButtonGroup echochoice_;
     Announcer announcer_{machine_, *this};
+    KeyHelp keyhelp_{machine_, *this, OwnText::KeysSoundsDialog};
 };
 
 }  // namespace ulvora
