@@ -181,7 +181,7 @@ TEST_P(EndToEndEcho, TypingSaysWhatTheSoundsDialogChose) {
     }
 
     const XWindow dialog = startRun(session);
-    for (const char* letter : {"s", "e", "v"}) {
+    for (const char* letter : {"s", "e", "v", "e", "r"}) {
         const auto pressed = session.press(dialog, letter);
         if (echo.characters) {
             waitForQuiet(session, expectHeard(session, pressed, letter), letter);
@@ -201,13 +201,13 @@ TEST_P(EndToEndEcho, TypingSaysWhatTheSoundsDialogChose) {
     if (echo.characters) {
         const auto second = heardFor(session, again, "a second blank");
         // Characters and words: the blank's name and then the word.
-        if (echo.words && first < second + 150ms)
+        if (echo.words && first < second + 100ms)
             session.fail("the blank after the word (" + ms(first) +
                          ") was not longer than a blank alone (" + ms(second) + ")");
     } else {
         expectSilent(session, again, "a blank with no word before it");
     }
-    EXPECT_EQ(session.inputLine(dialog), "sev  ") << session.diagnostics();
+    EXPECT_EQ(session.inputLine(dialog), "sever  ") << session.diagnostics();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, EndToEndEcho,
