@@ -7,12 +7,12 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialog>
-#include <QGroupBox>
-#include <QRadioButton>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QVBoxLayout>
 #include <array>
@@ -38,9 +38,9 @@ class TForm5 : public QDialog {
     QCheckBox screenreaderchk;  // a screen reader is running
     QGroupBox echogroup;        // what typing a key says, one radio button a mode
     std::array<QRadioButton, kEchoModeCount> echoitems;
-    QPushButton okbitbtn;       // default button
-    QPushButton cancelbitbtn;   // Escape
-    QLabel sndvolstatic;        // not a tab stop; its accelerator leads to the slider
+    QPushButton okbitbtn;      // default button
+    QPushButton cancelbitbtn;  // Escape
+    QLabel sndvolstatic;       // not a tab stop; its accelerator leads to the slider
 
     // The echo of typed keys: shown when the dialog opens, and the choice
     // made once OK closed it.

@@ -331,15 +331,15 @@ std::optional<VoiceStep> TForm4::stepvalue(VoiceValue value, int direction) {
         direction > 0 ? slider.value() >= slider.maximum() : slider.value() <= slider.minimum();
     if (!stepped.atedge) {
         // The change handler sends the value to the engine.
-        slider.setValue(std::clamp(slider.value() + direction * step, slider.minimum(),
-                                   slider.maximum()));
+        slider.setValue(
+            std::clamp(slider.value() + direction * step, slider.minimum(), slider.maximum()));
         writevoicesettings();
     }
-    stepped.said = value == VoiceValue::speed
-                       ? owntext(OwnText::VoiceSpeedWords, machine_.languagebase,
-                                 {spokenvalue(speedtb)})
-                       : owntext(OwnText::VoiceVolume, machine_.languagebase,
-                                 {std::to_string(volumetb.value())});
+    stepped.said =
+        value == VoiceValue::speed
+            ? owntext(OwnText::VoiceSpeedWords, machine_.languagebase, {spokenvalue(speedtb)})
+            : owntext(OwnText::VoiceVolume, machine_.languagebase,
+                      {std::to_string(volumetb.value())});
     return stepped;
 }
 

@@ -101,7 +101,8 @@ struct Keyboard {
     bool braillekeys = false;  // six-key Braille entry on
     std::string chorddots;     // the chord being typed
     std::string savedprefix;   // the prefix after the dialog's last chord
-    EchoMode echomode = EchoMode::characters;  // what typing a key says
+    // What typing a key says.
+    EchoMode echomode = EchoMode::characters;
     // The chords' texts and the active prefix (brailleprefix), loaded at
     // start-up.
     BrailleTable braille;
