@@ -832,19 +832,20 @@ void TForm1::stepvoice(VoiceValue value, int direction) {
     // Held down, the key repeats: each new value cuts the last one's words.
     speech.stopspeech();
     std::optional<VoiceStep> step;
-    if (speaker.sapi5inuse) {
-        step = stepsystemvoice(systemvoice_, value, direction, machine.languagebase);
-        if (!step->atedge) {
-            applysystemvoice();
-            try {
+    try {
+        if (speaker.sapi5inuse) {
+            step = stepsystemvoice(systemvoice_, value, direction, machine.languagebase);
+            if (!step->atedge) {
+                applysystemvoice();
                 SettingsFile settings(settingspath());
                 writesystemvoice(settings, systemvoice_);
-            } catch (const std::exception& error) {
-                host_.showerror(QString::fromUtf8(error.what()));
             }
+        } else if (stepenginevoice) {
+            step = stepenginevoice(value, direction);
         }
-    } else if (stepenginevoice) {
-        step = stepenginevoice(value, direction);
+    } catch (const std::exception& error) {
+        // The voice has changed; only saving it failed.
+        host_.showerror(QString::fromUtf8(error.what()));
     }
     if (!step) {
         // No voice to change (speech is off): the key is still heard.

@@ -185,6 +185,7 @@ struct Words {
     std::string changesapplied;  // string 6
     std::string contrast, desktopcolours, lightonblack;
     std::string screenreader;
+    std::string echo, echocharacters, echowords;  // the echo of typed keys
 };
 
 void PrintTo(const Words& w, std::ostream* out) {
@@ -217,7 +218,10 @@ const Words kCzech{1000,
                    "Kontrast",
                    "Barvy pracovní plochy",
                    "Světlé písmo na černé",
-                   "Běží odečítač obrazovky"};
+                   "Běží odečítač obrazovky",
+                   "Ozvěna psaní",
+                   "Znaky",
+                   "Slova"};
 const Words kEnglish{
     2000,
     "button",
@@ -245,7 +249,10 @@ const Words kEnglish{
     "Contrast",
     "Colours of the desktop",
     "Light text on black",
-    "A screen reader is running"};
+    "A screen reader is running",
+    "Echo of typed keys",
+    "Characters",
+    "Words"};
 const Words kSlovak{3000,
                     "tlačidlo",
                     "začiarkavacie políčko",
@@ -272,7 +279,10 @@ const Words kSlovak{3000,
                     "Kontrast",
                     "Farby pracovnej plochy",
                     "Svetlé písmo na čiernej",
-                    "Beží čítač obrazovky"};
+                    "Beží čítač obrazovky",
+                    "Ozvena písania",
+                    "Znaky",
+                    "Slová"};
 
 class DialogSpeech : public ::testing::TestWithParam<Words> {};
 
@@ -423,24 +433,28 @@ TEST_P(DialogSpeech, TheSoundsDialogSaysEachControlAndEachChangeAtOnce) {
     const auto heard = rig.hear([&rig] { rig.form1().soundssubmenu.trigger(); },
                                 {{[f5] { return f5; },
                                   {"space", "tab", "tab", "left", "+shift tab -shift", "space",
-                                   "tab", "tab", "tab", "esc"}}});
+                                   "tab", "tab", "down", "tab", "tab", "esc"}}});
 
     const std::string ulvorasounds = w.ulvorasounds + ", " + w.checkbox + ", ";
     const std::string tone = "tone 1000 oct1 100ms vol-2100";
-    EXPECT_EQ(heard, (std::vector<Heard>{{
-                         now({w.sounds, w.voice + ", " + w.checkbox + ", " + w.notchecked}),
-                         afterkey({w.checked}),
-                         afterkey({ulvorasounds + w.checked}),
-                         afterkey({w.volume + ", " + w.slider + ", 80"}),
-                         {"stop", tone, "now:79"},
-                         {"stop", "stop", "now:" + ulvorasounds + w.checked},
-                         // Off: the slider is disabled and Tab passes it by.
-                         afterkey({w.notchecked}),
-                         afterkey({w.screenreader + ", " + w.checkbox + ", " + w.notchecked}),
-                         afterkey({button(w, w.ok)}),
-                         afterkey({button(w, w.cancel)}),
-                         {"stop"},
-                     }}));
+    EXPECT_EQ(heard,
+              (std::vector<Heard>{{
+                  now({w.sounds, w.voice + ", " + w.checkbox + ", " + w.notchecked}),
+                  afterkey({w.checked}),
+                  afterkey({ulvorasounds + w.checked}),
+                  afterkey({w.volume + ", " + w.slider + ", 80"}),
+                  {"stop", tone, "now:79"},
+                  {"stop", "stop", "now:" + ulvorasounds + w.checked},
+                  // Off: the slider is disabled and Tab passes it by.
+                  afterkey({w.notchecked}),
+                  afterkey({w.screenreader + ", " + w.checkbox + ", " + w.notchecked}),
+                  // The echo's choices: the chosen one, then the next.
+                  afterkey({w.echo + ", " + w.echocharacters + ", " + w.radio + ", " + w.selected}),
+                  afterkey({w.echo + ", " + w.echowords + ", " + w.radio + ", " + w.selected}),
+                  afterkey({button(w, w.ok)}),
+                  afterkey({button(w, w.cancel)}),
+                  {"stop"},
+              }}));
     expectspokenwell(heard);
 }
 
@@ -461,13 +475,14 @@ TEST(DialogSpeechSounds, EachOpeningSaysTheFocusedControlAgain) {
     TForm5* f5 = rig.form5.get();
     const auto open = [&rig] { rig.form1().soundssubmenu.trigger(); };
     const auto first =
-        rig.hear(open, {{[f5] { return f5; }, {"tab", "tab", "tab", "tab", "tab", "tab"}}});
+        rig.hear(open, {{[f5] { return f5; }, {"tab", "tab", "tab", "tab", "tab", "tab", "tab"}}});
     const auto second = rig.hear(open, {{[f5] { return f5; }, {}}});
     const auto opening = now({"Sounds settings", "Use the voice, check box, not checked"});
     ASSERT_EQ(first.size(), 1u);
-    ASSERT_EQ(first[0].size(), 7u);
+    ASSERT_EQ(first[0].size(), 8u);
     EXPECT_EQ(first[0][0], opening);
-    EXPECT_EQ(first[0][6], afterkey({"Use the voice, check box, not checked"})) << "round again";
+    EXPECT_EQ(first[0][4], afterkey({"Echo of typed keys, Characters, radio button, selected"}));
+    EXPECT_EQ(first[0][7], afterkey({"Use the voice, check box, not checked"})) << "round again";
     EXPECT_EQ(second, (std::vector<Heard>{{opening}}));
 }
 
