@@ -106,6 +106,11 @@ int main(int argc, char** argv) {
     Form1.readvoicesettings = [d = &Form4] { d->readvoicesettings(); };
     Form1.writevoicesettings = [d = &Form4] { d->writevoicesettings(); };
     Form1.showvoicedialog = [d = &Form4, w = &Form1] { d->VoicesubmenuClick(*w); };
+    Form1.stepenginevoice = [d = &Form4](VoiceValue value, int direction) {
+        return d->stepvalue(value, direction);
+    };
+    // The voice dialog's creation connected the system voice.
+    Form1.applysystemvoice();
     // Turning speech on in the sounds dialog goes through the voice dialog
     // (list the voices, select, save); without a voice engine it cannot.
     Form5.turnvoiceon = [&Form4] { return Form4.turnvoiceon(); };
@@ -123,5 +128,8 @@ int main(int argc, char** argv) {
     // The keys held since the window showed, from inside the event loop:
     // whatever comes before this is held behind them.
     QTimer::singleShot(0, &Form1, [inputorder] { inputorder->startupdone(); });
+    // Then the program says its name and what to press, unless a key held
+    // meanwhile has started the run.
+    QTimer::singleShot(0, &Form1, [&Form1] { Form1.greet(); });
     return QApplication::exec();
 }

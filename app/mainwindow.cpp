@@ -21,6 +21,7 @@
 #include "audio/banksounddevice.h"
 #include "dialogs/aboutbox.h"
 #include "dialogs/environmentdialog.h"
+#include "dialogs/keyhelp.h"
 #include "dialogs/soundsdialog.h"
 #include "input/brailletable.h"
 #include "input/inputdialog.h"
@@ -147,6 +148,7 @@ TForm1::TForm1(QtHost& host, TForm1Options options)
     connect(&repeatitem, &QAction::triggered, this, [this] { repeatClick(); });
     host_.onscreenchanged = [this] { showscreen(); };
     FormCreate();
+    buildkeysitem();
     loadtextlook();
     fitscreen();
     brailleoutput.attach(*this, *this);
@@ -287,6 +289,8 @@ void TForm1::loadthesettings() {
         braillekeyboarditem.setChecked(loaded.braillekeys);
         machine.interfacespeech.screenreader = loaded.screenreader;
         machine.transcript.setenabled(readtranscript(settings));
+        keyboard.echomode = readechomode(settings);
+        systemvoice_ = readsystemvoice(settings);
         // A screen reader with Braille drives the display itself.
         if (loaded.screenreader) setleavetoscreenreader(true);
     } catch (const std::exception& error) {
@@ -356,6 +360,8 @@ void TForm1::setrunitems(bool enabled) {
     Voicesubmenu.setEnabled(enabled);
     usesapi5submenu.setEnabled(enabled);
     helpmenu.menuAction()->setEnabled(enabled);
+    // F1 itself still works during a run: the window takes it (windowkey).
+    keysitem.setEnabled(enabled);
 }
 
 void TForm1::StartsubmenuClick() {
@@ -479,6 +485,7 @@ bool TForm1::menushortcut(const QKeyEvent& event) {
 }
 
 void TForm1::FormKeyDown(QKeyEvent* event) {
+    if (windowkey(*event, KeyPlace::main)) return;
     if (menushortcut(*event)) return;
     const KeyStroke stroke = keystroke(*event);
     keyboard.keystate.press(stroke, KeyWindow::main);
@@ -531,7 +538,10 @@ std::filesystem::path TForm1::settingspath() const {
 
 void TForm1::soundssubmenuClick() {
     const bool screenreader = machine.interfacespeech.screenreader;
-    if (soundsdialog == nullptr || !soundsdialog->soundssubmenuClick()) return;
+    const EchoMode echomode = keyboard.echomode;
+    if (soundsdialog == nullptr) return;
+    soundsdialog->echomode = echomode;
+    if (!soundsdialog->soundssubmenuClick()) return;
     Voicesubmenu.setEnabled(machine.voiceallowed);
     SettingsFile settings(settingspath());
     savesettings(settings, machine.voiceallowed, machine.ulvorasounds, machine.sndvolume,
@@ -541,6 +551,8 @@ void TForm1::soundssubmenuClick() {
         writescreenreader(settings, machine.interfacespeech.screenreader);
         setleavetoscreenreader(machine.interfacespeech.screenreader);
     }
+    keyboard.echomode = soundsdialog->echomode;
+    if (keyboard.echomode != echomode) writeechomode(settings, keyboard.echomode);
 }
 
 void TForm1::environmentsubmenuClick() {
@@ -667,6 +679,12 @@ void TForm1::followtext(TForm2& inputdialog, TForm6& virtualscreen) {
     for (QWidget* window :
          {static_cast<QWidget*>(&inputdialog), static_cast<QWidget*>(&virtualscreen)})
         for (const TextSizeItem& row : kTextSizeItems) window->addAction(&(this->*row.item));
+    inputdialog.windowkeys = [this](const QKeyEvent& event) {
+        return windowkey(event, KeyPlace::input);
+    };
+    virtualscreen.windowkeys = [this](const QKeyEvent& event) {
+        return windowkey(event, KeyPlace::review);
+    };
 }
 
 void TForm1::fitscreen() {
@@ -773,6 +791,111 @@ bool TForm1::textsizeshortcut(const QKeyEvent& event) {
         }
     }
     return false;
+}
+
+// --- The keys of every window ---------------------------------------------------
+
+namespace {
+
+// The key list F1 says in each place.
+struct PlaceKeys {
+    KeyPlace place;
+    OwnText keys;
+};
+
+constexpr std::array<PlaceKeys, 3> kPlaceKeys = {{
+    {KeyPlace::main, OwnText::KeysMainWindow},
+    {KeyPlace::input, OwnText::KeysInputDialog},
+    {KeyPlace::review, OwnText::KeysScreenReview},
+}};
+
+// The voice's keys, pressed without a modifier: free in the menus, in the
+// running program's keys and among a screen reader's usual bindings.
+struct VoiceKey {
+    Qt::Key key;
+    VoiceValue value;
+    int direction;
+};
+
+// clang-format off
+constexpr std::array<VoiceKey, 4> kVoiceKeys = {{
+    {Qt::Key_F9,  VoiceValue::speed,  -1},
+    {Qt::Key_F10, VoiceValue::speed,  +1},
+    {Qt::Key_F11, VoiceValue::volume, -1},
+    {Qt::Key_F12, VoiceValue::volume, +1},
+}};
+// clang-format on
+
+}  // namespace
+
+void TForm1::buildkeysitem() {
+    keysitem.setObjectName("keysitem");
+    keysitem.setShortcut(QKeySequence(Qt::Key_F1));
+    keysitem.setText(qtext(owntext(OwnText::KeysItem, machine.languagebase)));
+    helpmenu.insertAction(&aboutsubmenu, &keysitem);
+    connect(&keysitem, &QAction::triggered, this, [this] { keysitemClick(); });
+}
+
+void TForm1::keysitemClick() {
+    saykeys(machine, OwnText::KeysMainWindow);
+}
+
+bool TForm1::windowkey(const QKeyEvent& event, KeyPlace place) {
+    if ((event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    if (event.key() == Qt::Key_F1) {
+        for (const PlaceKeys& row : kPlaceKeys)
+            if (row.place == place) saykeys(machine, row.keys);
+        return true;
+    }
+    for (const VoiceKey& row : kVoiceKeys) {
+        if (event.key() == row.key) {
+            stepvoice(row.value, row.direction);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TForm1::stepvoice(VoiceValue value, int direction) {
+    // Held down, the key repeats: each new value cuts the last one's words.
+    speech.stopspeech();
+    std::optional<VoiceStep> step;
+    try {
+        if (speaker.sapi5inuse) {
+            step = stepsystemvoice(systemvoice_, value, direction, machine.languagebase);
+            if (!step->atedge) {
+                applysystemvoice();
+                SettingsFile settings(settingspath());
+                writesystemvoice(settings, systemvoice_);
+            }
+        } else if (stepenginevoice) {
+            step = stepenginevoice(value, direction);
+        }
+    } catch (const std::exception& error) {
+        // The voice has changed; only saving it failed.
+        host_.showerror(QString::fromUtf8(error.what()));
+    }
+    if (!step) {
+        // No voice to change (speech is off): the key is still heard.
+        machine.cuebeep();
+        return;
+    }
+    if (step->atedge) machine.cueclick(kEdgeClick);
+    // Said in the changed voice, also with a screen reader running: it is
+    // this voice the user is setting.
+    speech.speaknowait(step->said);
+}
+
+void TForm1::applysystemvoice() {
+    if (speaker.voice5) speaker.voice5->setrateandvolume(systemvoice_.rate, systemvoice_.volume);
+}
+
+void TForm1::greet() {
+    // Started from a key pressed at once: the run speaks for itself.
+    if (runstarted || running_) return;
+    const std::string hint = owntext(OwnText::StartHint, machine.languagebase);
+    setAccessibleDescription(qtext(hint));
+    machine.interfacespeech.speaknowait(hint);
 }
 
 }  // namespace ulvora

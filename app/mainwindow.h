@@ -13,9 +13,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "app/settings.h"
 #include "app/textlook.h"
+#include "app/voicesteps.h"
 #include "braille/brailleoutput.h"
 #include "input/keystate.h"
 #include "input/mainwindowkeys.h"
@@ -34,6 +37,10 @@ class TForm3;
 class TForm5;
 class TForm6;
 class TAboutbox;
+
+// The windows that take F1 and the voice's speed and volume keys for
+// themselves: each says its own keys.
+enum class KeyPlace { main, input, review };
 
 // What opening the sound output and its wave bank gave (start-up).
 struct OpenedSounds {
@@ -96,6 +103,8 @@ class TForm1 : public QMainWindow, public BrailleView {
     // window (and the input dialog) like the text size keys, so the key
     // buffer, a sound's wait and the screen-full pause never see it.
     QAction repeatitem;
+    // The Help menu's key list (F1), before About.
+    QAction keysitem;
     // The size and colours of the screen, the input dialog and the screen review.
     TextLook textlook{printmemo};
 
@@ -123,6 +132,9 @@ class TForm1 : public QMainWindow, public BrailleView {
     std::function<void()> readvoicesettings;
     std::function<void()> writevoicesettings;
     std::function<void()> showvoicedialog;  // the Voice item's dialog
+    // One step of the Ulvora voice's speed or volume, through the voice
+    // dialog's sliders; empty, or an empty result: no voice to change.
+    std::function<std::optional<VoiceStep>(VoiceValue, int direction)> stepenginevoice;
 
     bool running() const { return running_; }
 
@@ -154,6 +166,18 @@ class TForm1 : public QMainWindow, public BrailleView {
     void smallertextClick();
     void defaulttextClick();
     void repeatClick();
+    void keysitemClick();
+    // The keys every window of the program takes for itself, during a run
+    // too, so that they never reach the running program: F1 says the keys
+    // of `place`, F9 and F10 make the voice slower and faster, F11 and F12
+    // quieter and louder. True when the key was one of them.
+    bool windowkey(const QKeyEvent& event, KeyPlace place);
+    // The first meeting: the program's name and what to press, said once
+    // the window is up; with a screen reader running, left to it as the
+    // window's description.
+    void greet();
+    // Gives the system voice the rate and volume saved for it.
+    void applysystemvoice();
     // The input dialog and the screen review take the text's look and the
     // text size keys from this window.
     void followtext(TForm2& inputdialog, TForm6& virtualscreen);
@@ -192,6 +216,8 @@ class TForm1 : public QMainWindow, public BrailleView {
     void changetextsize(int step, bool todefault);
     std::string textsizewords(bool todefault) const;
     bool textsizeshortcut(const QKeyEvent& event);
+    void buildkeysitem();
+    void stepvoice(VoiceValue value, int direction);
 
     QtHost& host_;
     TForm1Options options_;
@@ -201,6 +227,7 @@ class TForm1 : public QMainWindow, public BrailleView {
     bool started_ = false;    // finishstart has run: the memory image is read
     Mixer* mixer_ = nullptr;  // of the sound output in sounddev
     MainWindowKeys keys_;
+    SystemVoiceSettings systemvoice_;  // the system voice's own rate and volume
 };
 
 }  // namespace ulvora

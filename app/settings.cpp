@@ -1,5 +1,7 @@
 #include "app/settings.h"
 
+#include <algorithm>
+
 namespace ulvora {
 
 namespace {
@@ -29,6 +31,9 @@ constexpr Setting<int> kTextsize{"environment", "textsize", kDefaultTextSize};
 constexpr Setting<int> kContrast{"environment", "contrast", static_cast<int>(Contrast::desktop)};
 constexpr Setting<bool> kScreenreader{"sounds", "screenreader", false};
 constexpr Setting<bool> kTranscript{"environment", "transcript", true};
+constexpr Setting<int> kEchoMode{"sounds", "echo", static_cast<int>(EchoMode::characters)};
+constexpr Setting<int> kVoice5Rate{"voice5", "rate", 0};
+constexpr Setting<int> kVoice5Volume{"voice5", "volume", 0};
 
 int read(const SettingsFile& file, const Setting<int>& setting) {
     return file.readInteger(setting.section, setting.key, setting.fallback);
@@ -144,6 +149,22 @@ bool readtranscript(const SettingsFile& file) {
 
 void writetranscript(SettingsFile& file, bool transcript) {
     write(file, kTranscript, transcript);
+EchoMode readechomode(const SettingsFile& file) {
+    return echomodeof(read(file, kEchoMode));
+}
+
+void writeechomode(SettingsFile& file, EchoMode mode) {
+    write(file, kEchoMode, static_cast<int>(mode));
+}
+
+SystemVoiceSettings readsystemvoice(const SettingsFile& file) {
+    const auto level = [](int value) { return std::clamp(value, -100, 100); };
+    return {level(read(file, kVoice5Rate)), level(read(file, kVoice5Volume))};
+}
+
+void writesystemvoice(SettingsFile& file, const SystemVoiceSettings& voice) {
+    write(file, kVoice5Rate, voice.rate);
+    write(file, kVoice5Volume, voice.volume);
 }
 
 }  // namespace ulvora

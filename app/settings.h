@@ -5,6 +5,7 @@
 
 #include "app/settingsfile.h"
 #include "app/textsizes.h"
+#include "input/typingecho.h"
 
 namespace ulvora {
 
@@ -59,5 +60,19 @@ int readtextsize(const SettingsFile& file);
 void writetextsize(SettingsFile& file, int percent);
 Contrast readcontrast(const SettingsFile& file);
 void writecontrast(SettingsFile& file, Contrast contrast);
+
+// [sounds] echo, what typing a key says (characters by default), written
+// only once changed.
+EchoMode readechomode(const SettingsFile& file);
+void writeechomode(SettingsFile& file, EchoMode mode);
+
+// The system voice's own rate and volume, -100 to 100 (0: the desktop's
+// setting), under [voice5]; written only once changed.
+struct SystemVoiceSettings {
+    int rate = 0;
+    int volume = 0;
+};
+SystemVoiceSettings readsystemvoice(const SettingsFile& file);
+void writesystemvoice(SettingsFile& file, const SystemVoiceSettings& voice);
 
 }  // namespace ulvora

@@ -18,6 +18,7 @@
 
 #include "app/textlook.h"
 #include "dialogs/announcer.h"
+#include "dialogs/keyhelp.h"
 #include "runtime/machine.h"
 
 namespace ulvora {
@@ -77,6 +78,7 @@ class TForm3 : public QDialog {
     QHBoxLayout buttons_;
     // Its words follow the language chosen in the dialog.
     Announcer announcer_{machine_, *this};
+    KeyHelp keyhelp_{machine_, *this, OwnText::KeysEnvironmentDialog};
 };
 
 }  // namespace ulvora

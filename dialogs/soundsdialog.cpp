@@ -15,6 +15,11 @@ constexpr double kTestNote = 1000;
 constexpr double kTestDuration = 100;  // ms
 constexpr double kTestOctave = 1;
 
+// The radio buttons' captions, in the order of EchoMode.
+constexpr std::array<OwnText, kEchoModeCount> kEchoCaptions = {
+    OwnText::EchoCharacters, OwnText::EchoWords, OwnText::EchoCharactersAndWords,
+    OwnText::EchoNone};
+
 }  // namespace
 
 TForm5::TForm5(Machine& machine, QWidget* parent)
@@ -39,6 +44,7 @@ TForm5::TForm5(Machine& machine, QWidget* parent)
     layout_.addWidget(&sndvolstatic);
     layout_.addWidget(&sndvoltrackbar);
     layout_.addWidget(&screenreaderchk);
+    buildechogroup();
     buttons_.addStretch();
     buttons_.addWidget(&okbitbtn);
     buttons_.addWidget(&cancelbitbtn);
@@ -47,7 +53,10 @@ TForm5::TForm5(Machine& machine, QWidget* parent)
     setTabOrder(&voicecheckbox, &ulvorasoundschk);
     setTabOrder(&ulvorasoundschk, &sndvoltrackbar);
     setTabOrder(&sndvoltrackbar, &screenreaderchk);
-    setTabOrder(&screenreaderchk, &okbitbtn);
+    // The echo's choices after the present controls, as one stop that the
+    // arrows move within.
+    setTabOrder(&screenreaderchk, &echoitems.front());
+    setTabOrder(&echoitems.back(), &okbitbtn);
     setTabOrder(&okbitbtn, &cancelbitbtn);
     setModal(true);
 
@@ -81,6 +90,18 @@ bool TForm5::stalerepeat(std::uint64_t date) const {
     // (the key may have waited before its step began).
     const qint64 lasted = std::max<qint64>(0, step_.toneended - step_.began);
     return datedbefore(date, step_.date + static_cast<std::uint64_t>(lasted));
+void TForm5::buildechogroup() {
+    echogroup.setObjectName("echogroup");
+    echogroup.setLayout(&echolayout_);
+    for (int index = 0; index < kEchoModeCount; ++index) {
+        QRadioButton& item = echoitems[static_cast<std::size_t>(index)];
+        item.setObjectName("echoitem" + QString::number(index));
+        item.setParent(&echogroup);
+        echolayout_.addWidget(&item);
+        echochoice_.addButton(&item, index);
+    }
+    echoitems.front().setChecked(true);
+    layout_.addWidget(&echogroup);
 }
 
 void TForm5::FormCreate() {
@@ -89,6 +110,9 @@ void TForm5::FormCreate() {
     ulvorasoundschk.setText(qtext(machine_.getstring(39)));
     sndvolstatic.setText(qtext(machine_.getstring(28)));
     screenreaderchk.setText(qtext(owntext(OwnText::ScreenReader, machine_.languagebase)));
+    echogroup.setTitle(qtext(owntext(OwnText::EchoGroup, machine_.languagebase)));
+    for (std::size_t index = 0; index < echoitems.size(); ++index)
+        echoitems[index].setText(qtext(owntext(kEchoCaptions[index], machine_.languagebase)));
     okbitbtn.setText(qtext(machine_.getstring(7)));
     cancelbitbtn.setText(qtext(machine_.getstring(8)));
     nameaccessibly(*this);
@@ -120,6 +144,7 @@ bool TForm5::soundssubmenuClick() {
     ulvorasoundschk.setChecked(machine_.ulvorasounds);
     sndvoltrackbar.setValue(positionfor(machine_.sndvolume));
     sndvoltrackbar.setEnabled(machine_.ulvorasounds);
+    echoitems[static_cast<std::size_t>(echomode)].setChecked(true);
     const int remembered = machine_.sndvolume;
 
     voicecheckbox.setFocus();
@@ -140,6 +165,7 @@ bool TForm5::soundssubmenuClick() {
     }
     machine_.voiceallowed = voicecheckbox.isChecked();
     machine_.ulvorasounds = ulvorasoundschk.isChecked();
+    echomode = echomodeof(echochoice_.checkedId());
     return true;
 }
 

@@ -4,19 +4,25 @@
 // program's voice only the machine's output and the screen review).
 #pragma once
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <array>
 #include <cstdint>
 #include <functional>
 
 #include "dialogs/announcer.h"
+#include "dialogs/keyhelp.h"
+#include "input/typingecho.h"
 #include "runtime/machine.h"
 
 namespace ulvora {
@@ -32,9 +38,15 @@ class TForm5 : public QDialog {
     QCheckBox ulvorasoundschk;  // the machine's sounds are played
     QSlider sndvoltrackbar;     // 0..100, enabled only with the sounds on
     QCheckBox screenreaderchk;  // a screen reader is running
-    QPushButton okbitbtn;       // default button
-    QPushButton cancelbitbtn;   // Escape
-    QLabel sndvolstatic;        // not a tab stop; its accelerator leads to the slider
+    QGroupBox echogroup;        // what typing a key says, one radio button a mode
+    std::array<QRadioButton, kEchoModeCount> echoitems;
+    QPushButton okbitbtn;      // default button
+    QPushButton cancelbitbtn;  // Escape
+    QLabel sndvolstatic;       // not a tab stop; its accelerator leads to the slider
+
+    // The echo of typed keys: shown when the dialog opens, and the choice
+    // made once OK closed it.
+    EchoMode echomode = EchoMode::characters;
 
     // Turns speech on when the user allows it: lists the voices, makes the
     // highlighted one speak and saves it. False when there is no voice engine
@@ -63,6 +75,7 @@ class TForm5 : public QDialog {
     // An automatic repeat of the slider's key made while the last step's
     // tone still sounded.
     bool stalerepeat(std::uint64_t date) const;
+    void buildechogroup();
 
     // The last step of the slider by a key: the key's date in the window
     // system's clock, when its handling began and when its tone ended in
@@ -77,7 +90,10 @@ class TForm5 : public QDialog {
     Machine& machine_;
     QVBoxLayout layout_;
     QHBoxLayout buttons_;
+    QVBoxLayout echolayout_;
+    QButtonGroup echochoice_;
     Announcer announcer_{machine_, *this};
+    KeyHelp keyhelp_{machine_, *this, OwnText::KeysSoundsDialog};
 };
 
 }  // namespace ulvora

@@ -319,6 +319,30 @@ std::string TForm4::spokenvalue(const QSlider& slider) const {
     return std::to_string(position);
 }
 
+std::optional<VoiceStep> TForm4::stepvalue(VoiceValue value, int direction) {
+    // A tenth of the slider's 0 to 255 is too coarse near the quiet end:
+    // seventeen steps from full volume to silence.
+    constexpr int kVolumeStep = 15;
+    QSlider& slider = value == VoiceValue::speed ? speedtb : volumetb;
+    if (!slider.isEnabled() || speech_.ttscentral == nullptr) return std::nullopt;
+    const int step = value == VoiceValue::speed ? 1 : kVolumeStep;
+    VoiceStep stepped;
+    stepped.atedge =
+        direction > 0 ? slider.value() >= slider.maximum() : slider.value() <= slider.minimum();
+    if (!stepped.atedge) {
+        // The change handler sends the value to the engine.
+        slider.setValue(
+            std::clamp(slider.value() + direction * step, slider.minimum(), slider.maximum()));
+        writevoicesettings();
+    }
+    stepped.said =
+        value == VoiceValue::speed
+            ? owntext(OwnText::VoiceSpeedWords, machine_.languagebase, {spokenvalue(speedtb)})
+            : owntext(OwnText::VoiceVolume, machine_.languagebase,
+                      {std::to_string(volumetb.value())});
+    return stepped;
+}
+
 void TForm4::pitchtbChange() {
     sendslider(pitchtb, "\\Pit=", 1);
 }

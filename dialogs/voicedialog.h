@@ -18,10 +18,13 @@
 #include <QSlider>
 #include <QVBoxLayout>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "app/settings.h"
 #include "app/settingsfile.h"
+#include "app/voicesteps.h"
+#include "dialogs/keyhelp.h"
 #include "runtime/machine.h"
 #include "speech/speech.h"
 
@@ -91,6 +94,12 @@ class TForm4 : public QDialog {
     // the chosen voice; otherwise says the main window's caption.
     void VoicesubmenuClick(QWidget& mainwindow);
 
+    // The speed and volume keys outside the dialog: moves the speed slider
+    // one position (20 words a minute) or the volume slider a step, so that
+    // the voice changes at once, and saves the voice as OK does. Empty when
+    // no voice has given the sliders their values yet.
+    std::optional<VoiceStep> stepvalue(VoiceValue value, int direction);
+
     // --- Handlers ---------------------------------------------------------
     void voicelistClick();
     void voicelistEnter();
@@ -148,6 +157,7 @@ class TForm4 : public QDialog {
     // The control whose Enter handler ran last: a control announces itself
     // when the focus moves to it, not when the window is activated again.
     QWidget* entered_ = nullptr;
+    KeyHelp keyhelp_{machine_, *this, OwnText::KeysVoiceDialog};
 };
 
 }  // namespace ulvora

@@ -139,14 +139,14 @@ void TForm2::inputeditKeyDown(const KeyStroke& stroke) {
     if (stroke.vk == vk::back) {
         machine_.cueclick(2);
         if (at > 0 && at <= text.size()) {
-            speech.speakkey(text.substr(at - 1, 1));
+            sayremoved(text.substr(at - 1, 1));
         } else {
             machine_.cuebeep();
         }
     } else if (stroke.vk == vk::del) {
         machine_.cueclick(2);
         if (at < text.size()) {
-            speech.speakkey(text.substr(at, 1));
+            sayremoved(text.substr(at, 1));
         } else {
             machine_.cuebeep();
         }
@@ -157,7 +157,7 @@ void TForm2::inputeditKeyDown(const KeyStroke& stroke) {
         recallanswer(stroke.vk == vk::pageup ? -1 : 1);
     } else if (!keyboard_.braillekeys && !stroke.chars.empty() && stroke.vk != vk::deadkey) {
         // The echo comes before the edit box inserts the character.
-        speech.speakkey(stroke.chars);
+        echotyped(speech, stroke.chars);
     }
     if ((stroke.vk == vk::up || stroke.vk == vk::down) && !stroke.alt && showvirtualscreen)
         showvirtualscreen();
@@ -172,7 +172,7 @@ bool TForm2::inputeditKeyPress(char c) {
     keyboard_.braille.brailleprefix = keyboard_.savedprefix;
     // Each further key of a chord, and each repeat, echoes the chord so far.
     chordtext = keyboard_.braille.translatechord(keyboard_.chorddots);
-    if (!chordtext.empty()) echochord(chordtext.substr(0, 1));
+    if (!chordtext.empty()) echotypedchord(chordtext.substr(0, 1));
     return suppressed;
 }
 
@@ -185,9 +185,11 @@ bool TForm2::inputeditKeyPress(char c) {
 // keys that came together are all handled in one turn, before anything
 // posted meanwhile, so the chord is said once, whole, unless a key has cut
 // it. Keys that come apart still echo the chord as it grows; the deferral
-// costs no more than the rest of that turn.
-void TForm2::echochord(const std::string& text) {
+// costs no more than the rest of that turn. A word the chord ended is said
+// after it.
+void TForm2::echochord(const std::string& text, const std::string& word) {
     heldecho_ = text;
+    heldword_ = word;
     if (echoposted_) return;
     echoposted_ = true;
     QMetaObject::invokeMethod(
@@ -195,7 +197,10 @@ void TForm2::echochord(const std::string& text) {
         [this] {
             echoposted_ = false;
             const std::string held = std::exchange(heldecho_, std::string());
-            if (!held.empty()) machine_.interfacespeech.speakkey(held);
+            const std::string heldword = std::exchange(heldword_, std::string());
+            if (held.empty()) return;
+            machine_.interfacespeech.speakkey(held);
+            if (!heldword.empty()) machine_.interfacespeech.speaknowait(heldword);
         },
         Qt::QueuedConnection);
 }
@@ -216,8 +221,40 @@ void TForm2::recallanswer(int direction) {
     speakline();
 }
 
+// The chord's echo as the user chose it: without the character's name, only
+// its tone is left, and a word that a delimiter ends is said at once.
+void TForm2::echotypedchord(const std::string& text) {
+    const TypedEcho echo = typedecho(keyboard_.echomode, line(), caret(), text);
+    if (echo.character) {
+        echochord(text, echo.word);
+        return;
+    }
+    machine_.interfacespeech.keytone(text);
+    if (!echo.word.empty()) machine_.interfacespeech.speaknowait(echo.word);
+}
+
+void TForm2::echotyped(SpeechOutput& speech, const std::string& typed) {
+    const TypedEcho echo = typedecho(keyboard_.echomode, line(), caret(), typed);
+    if (echo.character) {
+        speech.speakkey(typed);
+    } else {
+        // The capital's tone stays in every mode.
+        speech.keytone(typed);
+    }
+    if (!echo.word.empty()) speech.speaknowait(echo.word);
+}
+
+void TForm2::sayremoved(const std::string& removed) {
+    if (saysremoved(keyboard_.echomode)) {
+        machine_.interfacespeech.speakkey(removed);
+    } else {
+        machine_.interfacespeech.keytone(removed);
+    }
+}
+
 void TForm2::stopspeech(SpeechOutput& speech) {
     heldecho_.clear();
+    heldword_.clear();
     speech.stopspeech();
 }
 
@@ -317,7 +354,7 @@ void TForm2::brailledots(const std::string& chord) {
     keyboard_.braille.brailleprefix = keyboard_.savedprefix;
     const std::string text = keyboard_.braille.translatechord(chord);
     keyboard_.savedprefix = keyboard_.braille.brailleprefix;
-    if (!text.empty()) machine_.speech.speakkey(text.substr(0, 1));
+    if (!text.empty()) echotyped(machine_.speech, text.substr(0, 1));
     insertchordtext(text);
 }
 
@@ -328,7 +365,7 @@ void TForm2::braillecharacter(char32_t c) {
     }
     const std::string text = machinetext(QString::fromUcs4(&c, 1));
     stopspeech(machine_.speech);
-    machine_.speech.speakkey(text);
+    echotyped(machine_.speech, text);
     inputedit.insert(qtext(text));
 }
 
@@ -375,6 +412,7 @@ void TForm2::focusgained(QObject* watched, QFocusEvent* event) {
 // --- Events -------------------------------------------------------------------
 
 bool TForm2::keypressed(QObject* watched, QKeyEvent* event) {
+    if (windowkeys && windowkeys(*event)) return true;
     const KeyStroke stroke = keystroke(*event);
     keyboard_.keystate.press(stroke, KeyWindow::dialog);
     if (watched != &inputedit) {
@@ -399,7 +437,7 @@ void TForm2::composed(QInputMethodEvent& event) {
         event.setCommitString(QString());
         return;
     }
-    machine_.interfacespeech.speakkey(chars);
+    echotyped(machine_.interfacespeech, chars);
 }
 
 void TForm2::keyreleased(QObject* watched, QKeyEvent* event) {
@@ -458,6 +496,7 @@ void TForm2::done(int result) {
 void TForm2::FormClose() {
     announcefocus = false;
     heldecho_.clear();
+    heldword_.clear();
     keyboard_.braille.brailleprefix.clear();
 }
 

@@ -19,12 +19,10 @@
 
 #include "braille/brailleoutput.h"
 #include "input/keystate.h"
+#include "input/typingecho.h"
 #include "runtime/machine.h"
 
 namespace ulvora {
-
-// The characters that end a word for the word-wise echo.
-inline constexpr std::string_view worddelimiters = "\r ,";
 
 // The word of `line` that begins right of `caret`: up to the first word
 // delimiter or the end of the line; empty when the caret stands on a
@@ -51,6 +49,10 @@ class TForm2 : public QDialog, public BrailleView {
 
     // Opens the virtual screen (Up or Down without Alt); empty: none yet.
     std::function<void()> showvirtualscreen;
+    // The keys the program's windows take for themselves (F1, the voice's
+    // speed and volume): true when the key was one of them, which then goes
+    // no further. Empty: none.
+    std::function<bool(const QKeyEvent&)> windowkeys;
 
     // Focus changes are spoken: false until the edit box has gained the
     // focus once after the dialog opened.
@@ -112,8 +114,14 @@ class TForm2 : public QDialog, public BrailleView {
     void speakline();
     // Inserts a chord's text where the caret is.
     void insertchordtext(const std::string& text);
-    // Says the echo of the chord typed so far (see the definition).
-    void echochord(const std::string& text);
+    // Says the echo of the chord typed so far (see the definition), and
+    // after it the word the chord ended (empty: none).
+    void echochord(const std::string& text, const std::string& word = {});
+    // The echo of a chord, a typed key, and a removed character, as the
+    // echo mode chooses.
+    void echotypedchord(const std::string& text);
+    void echotyped(SpeechOutput& speech, const std::string& typed);
+    void sayremoved(const std::string& removed);
     // Cuts the speech and a held echo with it.
     void stopspeech(SpeechOutput& speech);
     // PageUp (-1) and PageDown (+1): the previous or next answer typed since
@@ -126,6 +134,7 @@ class TForm2 : public QDialog, public BrailleView {
     // A chord's echo held while further input is queued (empty: none), and
     // whether its turn is queued.
     std::string heldecho_;
+    std::string heldword_;
     bool echoposted_ = false;
     // The recalled answer's place among the history's answers (their count:
     // none recalled), and the line typed before the first recall.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "input/brailletable.h"
+#include "input/typingecho.h"
 
 namespace ulvora {
 
@@ -100,6 +101,8 @@ struct Keyboard {
     bool braillekeys = false;  // six-key Braille entry on
     std::string chorddots;     // the chord being typed
     std::string savedprefix;   // the prefix after the dialog's last chord
+    // What typing a key says.
+    EchoMode echomode = EchoMode::characters;
     // The chords' texts and the active prefix (brailleprefix), loaded at
     // start-up.
     BrailleTable braille;

@@ -17,7 +17,7 @@ struct Row {
 };
 
 // clang-format off
-constexpr std::array<Row, 30> kTexts = {{
+constexpr std::array<Row, 46> kTexts = {{
     {OwnText::SoundsOff,
      "Zvuky Ulvory nebudou slyšet: zvukový výstup nelze otevřít.",
      "The Ulvora sounds will not be heard: no sound output could be opened.",
@@ -90,6 +90,80 @@ constexpr std::array<Row, 30> kTexts = {{
      "Ukládat záznam hry do textového souboru",
      "Keep a transcript of each day's play in a text file",
      "Ukladať záznam hry do textového súboru"},
+    // The first meeting and the keys of each place.
+    {OwnText::StartHint,
+     "Ulvora. Ctrl+S spustí program, F1 řekne klávesy.",
+     "Ulvora. Ctrl+S starts the program, F1 tells the keys.",
+     "Ulvora. Ctrl+S spustí program, F1 povie klávesy."},
+    {OwnText::KeysItem, "&Klávesy", "&Keys", "&Klávesy"},
+    {OwnText::KeysMainWindow,
+     "Hlavní okno. Ctrl+S spustí program. Šipka nahoru nebo dolů během hry otevře prohlížení obrazovky. "
+     "F3 zopakuje, co zaznělo naposledy. F9 a F10 zpomalí a zrychlí hlas, F11 a F12 ho ztiší a zesílí. "
+     "Ctrl+plus a Ctrl+minus mění velikost písma. Ctrl+D zvuky, Ctrl+H hlas, Ctrl+E prostředí, "
+     "Ctrl+P hlas systému, Ctrl+B Braillova klávesnice. Alt+F4 uloží a skončí.",
+     "Main window. Ctrl+S starts the program. Up or Down arrow during a game opens the screen review. "
+     "F3 repeats what was said last. F9 and F10 make the voice slower and faster, F11 and F12 quieter and louder. "
+     "Ctrl+Plus and Ctrl+Minus change the text size. Ctrl+D sounds, Ctrl+H voice, Ctrl+E environment, "
+     "Ctrl+P the system voice, Ctrl+B the Braille keyboard. Alt+F4 saves and ends.",
+     "Hlavné okno. Ctrl+S spustí program. Šípka hore alebo dole počas hry otvorí prezeranie obrazovky. "
+     "F3 zopakuje, čo zaznelo naposledy. F9 a F10 spomalia a zrýchlia hlas, F11 a F12 ho stíšia a zosilnia. "
+     "Ctrl+plus a Ctrl+mínus menia veľkosť písma. Ctrl+D zvuky, Ctrl+H hlas, Ctrl+E prostredie, "
+     "Ctrl+P hlas systému, Ctrl+B Braillova klávesnica. Alt+F4 uloží a skončí."},
+    {OwnText::KeysInputDialog,
+     "Vlož data. Napište odpověď a stiskněte Enter. Backspace a Delete mažou a řeknou smazaný znak. "
+     "Šipky vlevo a vpravo čtou znaky, s Ctrl slova, Alt+šipka nahoru přečte celý řádek. "
+     "Page Up a Page Down procházejí dřívější odpovědi. Šipka nahoru nebo dolů otevře prohlížení obrazovky. "
+     "F3 zopakuje, co zaznělo naposledy. F9 a F10 rychlost hlasu, F11 a F12 hlasitost. "
+     "Alt+F4 uloží a ukončí program.",
+     "Enter data. Type the answer and press Enter. Backspace and Delete remove a character and say it. "
+     "Left and Right read characters, with Ctrl words, Alt+Up reads the whole line. "
+     "Page Up and Page Down go through past answers. Up or Down opens the screen review. "
+     "F3 repeats what was said last. F9 and F10 voice speed, F11 and F12 volume. "
+     "Alt+F4 saves and ends the program.",
+     "Vlož data. Napíšte odpoveď a stlačte Enter. Backspace a Delete mažú a povedia zmazaný znak. "
+     "Šípky vľavo a vpravo čítajú znaky, s Ctrl slová, Alt+šípka hore prečíta celý riadok. "
+     "Page Up a Page Down prechádzajú skoršie odpovede. Šípka hore alebo dole otvorí prezeranie obrazovky. "
+     "F3 zopakuje, čo zaznelo naposledy. F9 a F10 rýchlosť hlasu, F11 a F12 hlasitosť. "
+     "Alt+F4 uloží a ukončí program."},
+    {OwnText::KeysScreenReview,
+     "Obrazovka. Šipky nahoru a dolů čtou řádky, vlevo a vpravo znaky, s Ctrl slova. "
+     "F2 řekne řádek a sloupec. Page Up a Page Down procházejí dřívější tahy. "
+     "F9 a F10 rychlost hlasu, F11 a F12 hlasitost. Escape zavře.",
+     "Screen. Up and Down read lines, Left and Right characters, with Ctrl words. "
+     "F2 tells the line and column. Page Up and Page Down go through past turns. "
+     "F9 and F10 voice speed, F11 and F12 volume. Escape closes.",
+     "Obrazovka. Šípky hore a dole čítajú riadky, vľavo a vpravo znaky, s Ctrl slová. "
+     "F2 povie riadok a stĺpec. Page Up a Page Down prechádzajú skoršie ťahy. "
+     "F9 a F10 rýchlosť hlasu, F11 a F12 hlasitosť. Escape zavrie."},
+    {OwnText::KeysSoundsDialog,
+     "Zvuky. Tab přechází mezi volbami, mezerník zaškrtne políčko, šipky posouvají hlasitost "
+     "a vybírají ozvěnu kláves. Enter potvrdí, Escape zruší.",
+     "Sounds. Tab moves between the settings, Space ticks a box, the arrows move the volume "
+     "and choose the echo of typed keys. Enter confirms, Escape cancels.",
+     "Zvuky. Tab prechádza medzi voľbami, medzerník začiarkne políčko, šípky posúvajú hlasitosť "
+     "a vyberajú ozvenu kláves. Enter potvrdí, Escape zruší."},
+    {OwnText::KeysEnvironmentDialog,
+     "Prostředí. Tab přechází mezi jazykem a barvami, šipky vybírají. Enter potvrdí, Escape zruší.",
+     "Environment. Tab moves between the language and the colours, the arrows choose. "
+     "Enter confirms, Escape cancels.",
+     "Prostredie. Tab prechádza medzi jazykom a farbami, šípky vyberajú. Enter potvrdí, Escape zruší."},
+    {OwnText::KeysVoiceDialog,
+     "Hlas. Tab přechází mezi seznamem hlasů, výškou, rychlostí a hlasitostí; šipky je mění "
+     "a novou hodnotu hned uslyšíte. Enter vybere hlas, Escape zavře.",
+     "Voice. Tab moves between the voice list, pitch, speed and volume; the arrows change them "
+     "and you hear the new value at once. Enter selects the voice, Escape closes.",
+     "Hlas. Tab prechádza medzi zoznamom hlasov, výškou, rýchlosťou a hlasitosťou; šípky ich menia "
+     "a novú hodnotu hneď počujete. Enter vyberie hlas, Escape zavrie."},
+    // The echo of typed keys.
+    {OwnText::EchoGroup,              "Ozvěna psaní",  "Echo of typed keys",   "Ozvena písania"},
+    {OwnText::EchoCharacters,         "Znaky",         "Characters",           "Znaky"},
+    {OwnText::EchoWords,              "Slova",         "Words",                "Slová"},
+    {OwnText::EchoCharactersAndWords, "Znaky a slova", "Characters and words", "Znaky a slová"},
+    {OwnText::EchoNone,               "Žádná",         "None",                 "Žiadna"},
+    // The speed and volume keys.
+    {OwnText::VoiceSpeedWords, "Rychlost %1 slov za minutu", "Speed %1 words per minute", "Rýchlosť %1 slov za minútu"},
+    {OwnText::VoiceSpeed,      "Rychlost %1",                "Speed %1",                  "Rýchlosť %1"},
+    {OwnText::VoiceVolume,     "Hlasitost %1",               "Volume %1",                 "Hlasitosť %1"},
 }};
 // clang-format on
 

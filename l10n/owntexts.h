@@ -44,6 +44,27 @@ enum class OwnText {
     // turn, %2 the number of turns kept), the environment dialog's box.
     TurnOf,
     TranscriptBox,
+    // The first meeting and the keys of each place: the hint said at start,
+    // the Help menu's item, and what F1 says in each window.
+    StartHint,
+    KeysItem,
+    KeysMainWindow,
+    KeysInputDialog,
+    KeysScreenReview,
+    KeysSoundsDialog,
+    KeysEnvironmentDialog,
+    KeysVoiceDialog,
+    // The echo of typed keys: the sounds dialog's group and its choices, in
+    // the order of EchoMode.
+    EchoGroup,
+    EchoCharacters,
+    EchoWords,
+    EchoCharactersAndWords,
+    EchoNone,
+    // The speed and volume keys: what each says (%1 the new value).
+    VoiceSpeedWords,  // the Ulvora voice, in words a minute
+    VoiceSpeed,       // the system voice, -100 to 100
+    VoiceVolume,
 };
 
 // The text in the language of `languagebase` (Windows-1250); English for a

@@ -230,6 +230,7 @@ bool TForm6::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &virtualscrmemo) {
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
+            if (windowkeys && windowkeys(*key)) return true;
             virtualscrmemoKeyDown(key);
             if (key->key() == Qt::Key_Escape || pagedirection(*key) != 0) return true;
         } else if (event->type() == QEvent::KeyRelease) {

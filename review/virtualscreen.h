@@ -42,6 +42,10 @@ class TForm6 : public QDialog, public BrailleView {
     // opening to the next.
     bool screenedge = false;
 
+    // The keys the program's windows take for themselves (F1, the voice's
+    // speed and volume): true when the key was one of them. Empty: none.
+    std::function<bool(const QKeyEvent&)> windowkeys;
+
     // Opens over a fresh copy of the screen and returns when closed; does
     // nothing while byte 50730 of the memory image is 1.
     void showvirtualscreen();

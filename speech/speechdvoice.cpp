@@ -35,6 +35,8 @@ struct SpeechdApi {
         library.find(say, "spd_say");
         library.find(char_, "spd_char");
         library.find(cancel, "spd_cancel");
+        library.find(set_voice_rate, "spd_set_voice_rate");
+        library.find(set_volume, "spd_set_volume");
     }
     SharedLibrary library;
     decltype(&spd_get_default_address) get_default_address = nullptr;
@@ -47,6 +49,8 @@ struct SpeechdApi {
     decltype(&spd_say) say = nullptr;
     decltype(&spd_char) char_ = nullptr;
     decltype(&spd_cancel) cancel = nullptr;
+    decltype(&spd_set_voice_rate) set_voice_rate = nullptr;
+    decltype(&spd_set_volume) set_volume = nullptr;
 };
 
 // Why the voice failed, as onfailure says it.
@@ -70,11 +74,14 @@ enum class Kind {
     Markup,     // spd_say in SSML mode, the text already made a document
     Character,  // spd_char: one character, read the way the voice names it
     Purge,      // spd_cancel
+    Settings,   // spd_set_voice_rate and spd_set_volume, for the texts that follow
 };
 
 struct Request {
     Kind kind;
     std::string utf8;
+    int rate = 0;  // of Settings, -100 to 100
+    int volume = 0;
 };
 
 // A text handed to the server whose END or CANCEL has not come yet.
@@ -164,6 +171,9 @@ struct SpeechDispatcherVoice::Shared : std::enable_shared_from_this<Shared> {
     int serverSocket = -1;
     bool failing = false;
     bool stopping = false;
+    // The rate and volume the user chose, applied once connected.
+    int rate = 0;
+    int volume = 0;
 
     // Runs the handler on the machine's thread, if the voice still exists then.
     void postLocked(void (*handler)(SpeechDispatcherVoice&)) {
@@ -353,6 +363,9 @@ class Connection {
         switch (request.kind) {
             case Kind::Purge:
                 return spd_->cancel(connection_) == 0;
+            case Kind::Settings:
+                return spd_->set_voice_rate(connection_, request.rate) == 0 &&
+                       spd_->set_volume(connection_, request.volume) == 0;
             case Kind::Text:
                 return mode(SPD_DATA_TEXT) &&
                        spd_->say(connection_, SPD_MESSAGE, request.utf8.c_str()) > 0;
@@ -458,6 +471,11 @@ void SpeechDispatcherVoice::Shared::runWorker() {
             }
             connected = true;
             serverSocket = connection.socket();
+            // Ahead of the first text: it is spoken at the user's rate and volume.
+            if (rate != 0 || volume != 0) {
+                requests.push_front(std::move(request));
+                request = Request{Kind::Settings, {}, rate, volume};
+            }
         }
         const bool sent = connection.send(request);
         // A call may have blocked until the watchdog gave the server up:
@@ -566,6 +584,18 @@ void SpeechDispatcherVoice::Speak(const std::string& text, int flags) {
     s.requests.push_back(std::move(request));
     s.workerWake.notify_all();
     s.watchdogWake.notify_all();
+}
+
+void SpeechDispatcherVoice::setrateandvolume(int rate, int volume) {
+    const std::lock_guard lock(shared_->mutex);
+    auto& s = *shared_;
+    s.rate = rate;
+    s.volume = volume;
+    // Not connected yet: the connection applies them (a voice never spoken
+    // with never needs the server).
+    if (!s.connected || s.failing) return;
+    s.requests.push_back({Kind::Settings, {}, rate, volume});
+    s.workerWake.notify_all();
 }
 
 bool SpeechDispatcherVoice::failing() const {

@@ -56,6 +56,7 @@ class SpeechDispatcherVoice : public SpeechVoice {
     SpeechDispatcherVoice& operator=(const SpeechDispatcherVoice&) = delete;
 
     void Speak(const std::string& text, int flags) override;
+    void setrateandvolume(int rate, int volume) override;
 
     // True once the voice has failed for good (onfailure has been posted).
     bool failing() const;

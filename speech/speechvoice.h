@@ -29,6 +29,10 @@ class SpeechVoice {
     // then only silences).
     virtual void Speak(const std::string& text, int flags) = 0;
 
+    // The voice's rate and volume from -100 to 100, 0 being the desktop's
+    // own setting; the texts that follow are spoken with them.
+    virtual void setrateandvolume(int /*rate*/, int /*volume*/) {}
+
     // Event handlers, called on the machine's thread.
     std::function<void()> StartStream;
     std::function<void()> EndStream;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/settingsfile.h"
+#include "app/voicesteps.h"
 
 namespace fs = std::filesystem;
 using ulvora::SettingsFile;
@@ -469,4 +470,72 @@ TEST_F(SettingsTest, TextSizeAndContrastKeepTheirValuesAndFallBackOnNonsense) {
         file.writeString("environment", "contrast", bad);
         EXPECT_EQ(ulvora::readcontrast(file), ulvora::Contrast::desktop) << bad;
     }
+}
+
+TEST_F(SettingsTest, TheEchoModeJoinsTheSoundsSectionAndFallsBackOnNonsense) {
+    auto file = fileWith("[sounds]\nulvorasounds=1\nsndvolume=0\n");
+    EXPECT_EQ(ulvora::readechomode(file), ulvora::EchoMode::characters);
+    EXPECT_EQ(content(), "[sounds]\nulvorasounds=1\nsndvolume=0\n") << "reading writes nothing";
+    ulvora::writeechomode(file, ulvora::EchoMode::none);
+    EXPECT_EQ(content(), "[sounds]\nulvorasounds=1\nsndvolume=0\necho=3\n");
+    EXPECT_EQ(ulvora::readechomode(file), ulvora::EchoMode::none);
+    for (const char* bad : {"4", "-1", "words", ""}) {
+        file.writeString("sounds", "echo", bad);
+        EXPECT_EQ(ulvora::readechomode(file), ulvora::EchoMode::characters) << bad;
+    }
+}
+
+TEST_F(SettingsTest, TheSystemVoiceKeepsItsRateAndVolumeApartFromTheEngineVoice) {
+    auto file = fileWith("[Voice]\nperson=Czech\nspeed=20\nvolume=200\n");
+    EXPECT_EQ(ulvora::readsystemvoice(file).rate, 0);
+    EXPECT_EQ(ulvora::readsystemvoice(file).volume, 0);
+    ulvora::writesystemvoice(file, {30, -20});
+    EXPECT_EQ(content(),
+              "[Voice]\nperson=Czech\nspeed=20\nvolume=200\n[voice5]\nrate=30\nvolume=-20\n");
+    EXPECT_EQ(ulvora::readsystemvoice(file).rate, 30);
+    EXPECT_EQ(ulvora::readsystemvoice(file).volume, -20);
+    EXPECT_EQ(ulvora::readvoicesettings(file).speed, 20) << "the engine voice's keys stay";
+    // A value beyond the server's range is taken as its end.
+    file.writeString("voice5", "rate", "250");
+    file.writeString("voice5", "volume", "-999");
+    EXPECT_EQ(ulvora::readsystemvoice(file).rate, 100);
+    EXPECT_EQ(ulvora::readsystemvoice(file).volume, -100);
+}
+
+struct SystemVoiceStepCase {
+    int rate;
+    ulvora::VoiceValue value;
+    int direction;
+    int after;  // the value stepped
+    bool atedge;
+    const char* said;
+};
+
+TEST(SystemVoiceSteps, StepsOfTenStopAtEitherEndWithTheEdgeTold) {
+    using ulvora::VoiceValue;
+    // clang-format off
+    const SystemVoiceStepCase cases[] = {
+        {0,    VoiceValue::speed,  +1, 10,   false, "Speed 10"},
+        {0,    VoiceValue::speed,  -1, -10,  false, "Speed -10"},
+        {95,   VoiceValue::speed,  +1, 100,  false, "Speed 100"},
+        {100,  VoiceValue::speed,  +1, 100,  true,  "Speed 100"},
+        {100,  VoiceValue::speed,  -1, 90,   false, "Speed 90"},
+        {-100, VoiceValue::speed,  -1, -100, true,  "Speed -100"},
+        {-100, VoiceValue::volume, -1, -100, true,  "Volume -100"},
+        {100,  VoiceValue::volume, +1, 100,  true,  "Volume 100"},
+    };
+    // clang-format on
+    for (const SystemVoiceStepCase& c : cases) {
+        SCOPED_TRACE(c.said);
+        ulvora::SystemVoiceSettings voice{c.rate, c.rate};
+        const ulvora::VoiceStep step = ulvora::stepsystemvoice(voice, c.value, c.direction, 2000);
+        const int stepped = c.value == VoiceValue::speed ? voice.rate : voice.volume;
+        const int other = c.value == VoiceValue::speed ? voice.volume : voice.rate;
+        EXPECT_EQ(stepped, c.after);
+        EXPECT_EQ(other, c.rate) << "the other value stays";
+        EXPECT_EQ(step.atedge, c.atedge);
+        EXPECT_EQ(step.said, c.said);
+    }
+    ulvora::SystemVoiceSettings voice;
+    EXPECT_EQ(ulvora::stepsystemvoice(voice, VoiceValue::volume, 1, 1000).said, "Hlasitost 10");
 }

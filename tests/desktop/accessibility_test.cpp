@@ -123,7 +123,7 @@ TEST_P(Accessibility, EveryWindowControlAndMenuItemHasANameAndARole) {
     }
     EXPECT_GE(windows, 7) << "main window, input, environment, voice, sounds, screen, About";
     EXPECT_GE(controls, 16);
-    EXPECT_EQ(menuitems, 3 + 11) << "three menus, eleven items";
+    EXPECT_EQ(menuitems, 3 + 12) << "three menus, twelve items";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, Accessibility, ::testing::Values(1000, 2000, 3000),

@@ -467,7 +467,9 @@ TEST(SoundsDialog, ControlsInTabOrderAndTheLabelLeadsToTheSlider) {
     EXPECT_EQ(nexttabstop(f5.voicecheckbox), &f5.ulvorasoundschk);
     EXPECT_EQ(nexttabstop(f5.ulvorasoundschk), &f5.sndvoltrackbar);
     EXPECT_EQ(nexttabstop(f5.sndvoltrackbar), &f5.screenreaderchk);
-    EXPECT_EQ(nexttabstop(f5.screenreaderchk), &f5.okbitbtn);
+    // The echo's choices after the present controls.
+    EXPECT_EQ(nexttabstop(f5.screenreaderchk), &f5.echoitems.front());
+    EXPECT_EQ(nexttabstop(f5.echoitems.back()), &f5.okbitbtn);
     EXPECT_EQ(nexttabstop(f5.okbitbtn), &f5.cancelbitbtn);
     EXPECT_EQ(f5.sndvolstatic.buddy(), &f5.sndvoltrackbar);
     EXPECT_EQ(f5.sndvolstatic.focusPolicy(), Qt::NoFocus);

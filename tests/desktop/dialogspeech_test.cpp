@@ -183,6 +183,7 @@ struct Words {
     std::string contrast, desktopcolours, lightonblack;
     std::string screenreader;
     std::string transcript;  // the environment dialog's box
+    std::string echo, echocharacters, echowords;  // the echo of typed keys
 };
 
 void PrintTo(const Words& w, std::ostream* out) {
@@ -217,6 +218,9 @@ const Words kCzech{1000,
                    "Světlé písmo na černé",
                    "Běží odečítač obrazovky",
                    "Ukládat záznam hry do textového souboru"};
+                   "Ozvěna psaní",
+                   "Znaky",
+                   "Slova"};
 const Words kEnglish{
     2000,
     "button",
@@ -246,6 +250,9 @@ const Words kEnglish{
     "Light text on black",
     "A screen reader is running",
     "Keep a transcript of each day's play in a text file"};
+    "Echo of typed keys",
+    "Characters",
+    "Words"};
 const Words kSlovak{3000,
                     "tlačidlo",
                     "začiarkavacie políčko",
@@ -274,6 +281,9 @@ const Words kSlovak{3000,
                     "Svetlé písmo na čiernej",
                     "Beží čítač obrazovky",
                     "Ukladať záznam hry do textového súboru"};
+                    "Ozvena písania",
+                    "Znaky",
+                    "Slová"};
 
 class DialogSpeech : public ::testing::TestWithParam<Words> {};
 
@@ -426,24 +436,28 @@ TEST_P(DialogSpeech, TheSoundsDialogSaysEachControlAndEachChangeAtOnce) {
     const auto heard = rig.hear([&rig] { rig.form1().soundssubmenu.trigger(); },
                                 {{[f5] { return f5; },
                                   {"space", "tab", "tab", "left", "+shift tab -shift", "space",
-                                   "tab", "tab", "tab", "esc"}}});
+                                   "tab", "tab", "down", "tab", "tab", "esc"}}});
 
     const std::string ulvorasounds = w.ulvorasounds + ", " + w.checkbox + ", ";
     const std::string tone = "tone 1000 oct1 100ms vol-2100";
-    EXPECT_EQ(heard, (std::vector<Heard>{{
-                         now({w.sounds, w.voice + ", " + w.checkbox + ", " + w.notchecked}),
-                         afterkey({w.checked}),
-                         afterkey({ulvorasounds + w.checked}),
-                         afterkey({w.volume + ", " + w.slider + ", 80"}),
-                         {"stop", tone, "now:79"},
-                         {"stop", "stop", "now:" + ulvorasounds + w.checked},
-                         // Off: the slider is disabled and Tab passes it by.
-                         afterkey({w.notchecked}),
-                         afterkey({w.screenreader + ", " + w.checkbox + ", " + w.notchecked}),
-                         afterkey({button(w, w.ok)}),
-                         afterkey({button(w, w.cancel)}),
-                         {"stop"},
-                     }}));
+    EXPECT_EQ(heard,
+              (std::vector<Heard>{{
+                  now({w.sounds, w.voice + ", " + w.checkbox + ", " + w.notchecked}),
+                  afterkey({w.checked}),
+                  afterkey({ulvorasounds + w.checked}),
+                  afterkey({w.volume + ", " + w.slider + ", 80"}),
+                  {"stop", tone, "now:79"},
+                  {"stop", "stop", "now:" + ulvorasounds + w.checked},
+                  // Off: the slider is disabled and Tab passes it by.
+                  afterkey({w.notchecked}),
+                  afterkey({w.screenreader + ", " + w.checkbox + ", " + w.notchecked}),
+                  // The echo's choices: the chosen one, then the next.
+                  afterkey({w.echo + ", " + w.echocharacters + ", " + w.radio + ", " + w.selected}),
+                  afterkey({w.echo + ", " + w.echowords + ", " + w.radio + ", " + w.selected}),
+                  afterkey({button(w, w.ok)}),
+                  afterkey({button(w, w.cancel)}),
+                  {"stop"},
+              }}));
     expectspokenwell(heard);
 }
 
@@ -464,13 +478,14 @@ TEST(DialogSpeechSounds, EachOpeningSaysTheFocusedControlAgain) {
     TForm5* f5 = rig.form5.get();
     const auto open = [&rig] { rig.form1().soundssubmenu.trigger(); };
     const auto first =
-        rig.hear(open, {{[f5] { return f5; }, {"tab", "tab", "tab", "tab", "tab", "tab"}}});
+        rig.hear(open, {{[f5] { return f5; }, {"tab", "tab", "tab", "tab", "tab", "tab", "tab"}}});
     const auto second = rig.hear(open, {{[f5] { return f5; }, {}}});
     const auto opening = now({"Sounds settings", "Use the voice, check box, not checked"});
     ASSERT_EQ(first.size(), 1u);
-    ASSERT_EQ(first[0].size(), 7u);
+    ASSERT_EQ(first[0].size(), 8u);
     EXPECT_EQ(first[0][0], opening);
-    EXPECT_EQ(first[0][6], afterkey({"Use the voice, check box, not checked"})) << "round again";
+    EXPECT_EQ(first[0][4], afterkey({"Echo of typed keys, Characters, radio button, selected"}));
+    EXPECT_EQ(first[0][7], afterkey({"Use the voice, check box, not checked"})) << "round again";
     EXPECT_EQ(second, (std::vector<Heard>{{opening}}));
 }
 

@@ -3,8 +3,10 @@
 // announcements and the ways out.
 #include <QDialog>
 #include <QTest>
+#include <optional>
 
 #include "desktop/keys.h"
+#include "l10n/owntexts.h"
 #include "platform/qttext.h"
 
 namespace ulvora::testing {
@@ -25,6 +27,7 @@ struct EchoCase {
     std::string after;  // UTF-8
     int caretafter;
     std::vector<std::string> events;
+    EchoMode echomode = EchoMode::characters;
 };
 
 void PrintTo(const EchoCase& c, std::ostream* out) {
@@ -83,6 +86,33 @@ const EchoCase kEchoCases[] = {
      "12 a", 4, {"key:.", "key:í", "key:é", "key:1", "key:1", "key:2", "key: ", "key:a"}},
     {"BackspaceKeepsWorking", true, "ab", 2, "bs", "a", 1, {"click2", "key:b"}},
     {"ArrowsKeepWorking", true, "ab", 0, "right", "ab", 1, {"key:b"}},
+    // The echo modes: a letter keeps only its (capital's) tone where the
+    // character is not said; a blank, a comma or a chord's blank ends the
+    // word before the caret; Backspace says what it removes but in none.
+    {"WordsLettersKeepTheirTone", false, "", 0, "+shift a -shift b", "Ab", 2,
+     {"keytone:A", "keytone:b"}, EchoMode::words},
+    {"WordsBlankSaysTheWord", false, "go", 2, "space", "go ", 3,
+     {"keytone: ", "now:go"}, EchoMode::words},
+    {"WordsCommaInsideTheLine", false, "take lamp", 4, ",", "take, lamp", 5,
+     {"keytone:,", "now:take"}, EchoMode::words},
+    {"WordsSecondBlankSaysNothing", false, "go ", 3, "space", "go  ", 4,
+     {"keytone: "}, EchoMode::words},
+    {"WordsBackspaceSaysWhatItRemoves", false, "ab", 2, "bs", "a", 1,
+     {"click2", "key:b"}, EchoMode::words},
+    {"WordsChordLetterKeepsItsTone", true, "", 0, "+f -f", "a", 1,
+     {"keytone:a"}, EchoMode::words},
+    {"WordsSpaceChordSaysTheWord", true, "go", 2, "space", "go ", 3,
+     {"keytone: ", "now:go"}, EchoMode::words},
+    {"CharactersAndWordsBlank", false, "go", 2, "a space", "goa ", 4,
+     {"key:a", "key: ", "now:goa"}, EchoMode::charactersandwords},
+    {"CharactersAndWordsChord", true, "go", 2, "space", "go ", 3,
+     {"key: ", "now:go"}, EchoMode::charactersandwords},
+    {"NoneKeepsOnlyTheTones", false, "go", 2, "+shift a -shift space", "goA ", 4,
+     {"keytone:A", "keytone: "}, EchoMode::none},
+    {"NoneBackspaceOnlyClicks", false, "ab", 2, "bs del", "a", 1,
+     {"click2", "keytone:b", "click2", "beep"}, EchoMode::none},
+    {"NoneDeleteOnlyClicks", false, "ab", 0, "del", "b", 0,
+     {"click2", "keytone:a"}, EchoMode::none},
 };
 // clang-format on
 
@@ -95,6 +125,7 @@ TEST_P(InputDialogEcho, SpeaksAndPlaysInOrder) {
     LoggedDesktop logged(std::move(setup));
     Desktop& d = logged.d;
     d.form1->braillekeys = c.braillekeys;
+    d.form1->keyboard.echomode = c.echomode;
     std::string line;
     int caret = -1;
     std::vector<std::string> events;
@@ -121,6 +152,51 @@ INSTANTIATE_TEST_SUITE_P(Keys, InputDialogEcho, ::testing::ValuesIn(kEchoCases),
                          [](const ::testing::TestParamInfo<EchoCase>& param) {
                              return std::string(param.param.name);
                          });
+
+// F1 and the voice's keys are the window's: said, never typed into the
+// line, during a run as in the main window. The voice's step says its value;
+// at an end of the range the edge's click comes first.
+TEST(InputDialogWindowKeys, F1AndTheVoiceKeysAreSaidAndNeverTyped) {
+    DesktopSetup setup;
+    setup.language = 2000;
+    LoggedDesktop logged(std::move(setup));
+    Desktop& d = logged.d;
+    d.form2->windowkeys = [&d](const QKeyEvent& event) {
+        return d.form1->windowkey(event, KeyPlace::input);
+    };
+    std::vector<std::string> steps;
+    d.form1->stepenginevoice = [&steps](VoiceValue value, int direction) {
+        const std::string name = value == VoiceValue::speed ? "speed" : "volume";
+        steps.push_back(name + (direction > 0 ? "+" : "-"));
+        return std::optional<VoiceStep>(
+            VoiceStep{name + " now", value == VoiceValue::volume && direction > 0});
+    };
+    std::string line;
+    std::vector<std::string> events;
+    d.steps.when([&] { return asking(d); },
+                 [&] {
+                     TForm2& f = *d.form2;
+                     f.inputedit.setText("ab");
+                     logged.log.clear();
+                     KeyTyper(f.windowHandle()).type("f1 f10 f9 f12 f11");
+                     line = f.inputedit.text().toStdString();
+                     events = logged.log.events;
+                     f.Enterbitbtn.click();
+                 });
+    std::string answer;
+    EXPECT_TRUE(d.host.askLine(answer));
+    EXPECT_EQ(line, "ab");
+    EXPECT_EQ(steps, (std::vector<std::string>{"speed+", "speed-", "volume+", "volume-"}));
+    const std::vector<std::string> expected = {
+        "now:" + toUtf8(owntext(OwnText::KeysInputDialog, 2000)),
+        "now:speed now",
+        "now:speed now",
+        "click16",
+        "now:volume now",
+        "now:volume now",
+    };
+    EXPECT_EQ(events, expected);
+}
 
 // Runs `act` in the dialog while INPUT waits; gives the confirmed line.
 std::string askwith(Desktop& d, std::function<void(TForm2&)> act) {

@@ -15,7 +15,8 @@ namespace ulvora::testing {
 
 // What was said and played, in order (UTF-8): "key:a" (speakkey),
 // "say:text" (speakandwait), "now:text" (speaknowait), "click2", "beep",
-// "sound:<wave>@<rate>/<ms>" (a note started).
+// "keytone:a" (a key's tone without its name), "sound:<wave>@<rate>/<ms>"
+// (a note started).
 struct EventLog {
     std::vector<std::string> events;
     int stops = 0;  // stopspeech
@@ -39,6 +40,9 @@ class LoggingSpeech final : public SpeechOutput {
     }
     void stopspeech() override { ++log_.stops; }
     void setpitch(double) override {}
+    void keytone(const std::string& text) override {
+        log_.events.push_back("keytone:" + toUtf8(text));
+    }
 
   private:
     EventLog& log_;
@@ -88,7 +92,7 @@ struct LoggedDesktop {
 // releases it, "x" does both, "*x" is an automatic repeat of a held x (a
 // release and a press marked as repeats, as X delivers them). Keys: letters,
 // digits, space, enter, bs, del, esc, tab, up, down, left, right, home, end,
-// f4, f6, f7, f8, shift, ctrl, alt. Shift, Ctrl and Alt held change the
+// f1, f4, f6, f7, f8, f9, f10, f11, f12, shift, ctrl, alt. Shift, Ctrl and Alt held change the
 // modifiers and the text of the keys typed meanwhile.
 class KeyTyper {
   public:
@@ -141,10 +145,15 @@ class KeyTyper {
             {"right", Qt::Key_Right, "", Qt::NoModifier},
             {"home", Qt::Key_Home, "", Qt::NoModifier},
             {"end", Qt::Key_End, "", Qt::NoModifier},
+            {"f1", Qt::Key_F1, "", Qt::NoModifier},
             {"f4", Qt::Key_F4, "", Qt::NoModifier},
             {"f6", Qt::Key_F6, "", Qt::NoModifier},
             {"f7", Qt::Key_F7, "", Qt::NoModifier},
             {"f8", Qt::Key_F8, "", Qt::NoModifier},
+            {"f9", Qt::Key_F9, "", Qt::NoModifier},
+            {"f10", Qt::Key_F10, "", Qt::NoModifier},
+            {"f11", Qt::Key_F11, "", Qt::NoModifier},
+            {"f12", Qt::Key_F12, "", Qt::NoModifier},
             {"shift", Qt::Key_Shift, "", Qt::ShiftModifier},
             {"ctrl", Qt::Key_Control, "", Qt::ControlModifier},
             {"alt", Qt::Key_Alt, "", Qt::AltModifier},

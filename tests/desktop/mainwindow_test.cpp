@@ -8,8 +8,8 @@
 #include <csignal>
 
 #include "desktop/desktop.h"
-#include "speech/espeakengine.h"
 #include "platform/terminationsignals.h"
+#include "speech/espeakengine.h"
 
 namespace ulvora::testing {
 namespace {
@@ -157,7 +157,8 @@ TEST(MainWindowMenu, ItemsSitInTheirMenusWithFixedShortcutsAndMarks) {
     for (QAction* item : f.settingsmenu.actions())
         if (!item->isSeparator()) settingsitems.push_back(item);
     EXPECT_EQ(settingsitems, expectedOrder[1]);
-    EXPECT_EQ(f.helpmenu.actions(), expectedOrder[2]);
+    // The key list (F1) before About.
+    EXPECT_EQ(f.helpmenu.actions(), QList<QAction*>{&f.keysitem} + expectedOrder[2]);
     EXPECT_EQ(f.menuBar()->actions(),
               (QList<QAction*>{f.Programmenu.menuAction(), f.settingsmenu.menuAction(),
                                f.helpmenu.menuAction()}));

@@ -179,7 +179,7 @@ struct SoundsRig {
     std::unique_ptr<TForm5> form5;
 };
 
-// Tab order: speech, sounds, volume, screen reader, OK, Cancel.
+// Tab order: speech, sounds, volume, screen reader, the echo, OK, Cancel.
 constexpr const char* kToTheBox = "tab tab tab";
 
 TEST(ScreenReaderSetting, TickingItSilencesTheDialogAndUntickingIsConfirmedAloud) {
@@ -194,7 +194,9 @@ TEST(ScreenReaderSetting, TickingItSilencesTheDialogAndUntickingIsConfirmedAloud
 
     // Opened again: silent, until the box is unticked.
     const auto unticked = rig.walk(kToTheBox, "space tab esc");
-    EXPECT_EQ(unticked, (std::vector<std::string>{"now:not checked", "now:OK, button"}));
+    EXPECT_EQ(unticked, (std::vector<std::string>{
+                            "now:not checked",
+                            "now:Echo of typed keys, Characters, radio button, selected"}));
     EXPECT_TRUE(rig.d.machine().interfacespeech.screenreader) << "cancelled: still on";
     EXPECT_EQ(rig.savedline(), "screenreader=1");
 
