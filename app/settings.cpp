@@ -149,6 +149,8 @@ bool readtranscript(const SettingsFile& file) {
 
 void writetranscript(SettingsFile& file, bool transcript) {
     write(file, kTranscript, transcript);
+}
+
 EchoMode readechomode(const SettingsFile& file) {
     return echomodeof(read(file, kEchoMode));
 }

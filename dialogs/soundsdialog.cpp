@@ -90,6 +90,8 @@ bool TForm5::stalerepeat(std::uint64_t date) const {
     // (the key may have waited before its step began).
     const qint64 lasted = std::max<qint64>(0, step_.toneended - step_.began);
     return datedbefore(date, step_.date + static_cast<std::uint64_t>(lasted));
+}
+
 void TForm5::buildechogroup() {
     echogroup.setObjectName("echogroup");
     echogroup.setLayout(&echolayout_);

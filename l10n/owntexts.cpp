@@ -143,10 +143,12 @@ constexpr std::array<Row, 46> kTexts = {{
      "Zvuky. Tab prechádza medzi voľbami, medzerník začiarkne políčko, šípky posúvajú hlasitosť "
      "a vyberajú ozvenu kláves. Enter potvrdí, Escape zruší."},
     {OwnText::KeysEnvironmentDialog,
-     "Prostředí. Tab přechází mezi jazykem a barvami, šipky vybírají. Enter potvrdí, Escape zruší.",
-     "Environment. Tab moves between the language and the colours, the arrows choose. "
-     "Enter confirms, Escape cancels.",
-     "Prostredie. Tab prechádza medzi jazykom a farbami, šípky vyberajú. Enter potvrdí, Escape zruší."},
+     "Prostředí. Tab přechází mezi jazykem, barvami a záznamem hry, šipky vybírají, "
+     "mezerník zaškrtne políčko. Enter potvrdí, Escape zruší.",
+     "Environment. Tab moves between the language, the colours and the transcript, the arrows choose, "
+     "Space ticks the box. Enter confirms, Escape cancels.",
+     "Prostredie. Tab prechádza medzi jazykom, farbami a záznamom hry, šípky vyberajú, "
+     "medzerník začiarkne políčko. Enter potvrdí, Escape zruší."},
     {OwnText::KeysVoiceDialog,
      "Hlas. Tab přechází mezi seznamem hlasů, výškou, rychlostí a hlasitostí; šipky je mění "
      "a novou hodnotu hned uslyšíte. Enter vybere hlas, Escape zavře.",
