@@ -217,7 +217,7 @@ const Words kCzech{1000,
                    "Barvy pracovní plochy",
                    "Světlé písmo na černé",
                    "Běží odečítač obrazovky",
-                   "Ukládat záznam hry do textového souboru"};
+                   "Ukládat záznam hry do textového souboru",
                    "Ozvěna psaní",
                    "Znaky",
                    "Slova"};
@@ -249,7 +249,7 @@ const Words kEnglish{
     "Colours of the desktop",
     "Light text on black",
     "A screen reader is running",
-    "Keep a transcript of each day's play in a text file"};
+    "Keep a transcript of each day's play in a text file",
     "Echo of typed keys",
     "Characters",
     "Words"};
@@ -280,7 +280,7 @@ const Words kSlovak{3000,
                     "Farby pracovnej plochy",
                     "Svetlé písmo na čiernej",
                     "Beží čítač obrazovky",
-                    "Ukladať záznam hry do textového súboru"};
+                    "Ukladať záznam hry do textového súboru",
                     "Ozvena písania",
                     "Znaky",
                     "Slová"};
