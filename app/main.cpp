@@ -12,6 +12,7 @@
 #include "app/layout.h"
 #include "app/mainwindow.h"
 #include "app/settings.h"
+#include "audio/audiodevice.h"
 #include "dialogs/aboutbox.h"
 #include "dialogs/announcer.h"
 #include "dialogs/environmentdialog.h"
@@ -20,12 +21,11 @@
 #include "input/inputdialog.h"
 #include "l10n/cp1250.h"
 #include "l10n/strings.h"
-#include "audio/audiodevice.h"
-#include "speech/espeakengine.h"
 #include "platform/firstframe.h"
 #include "platform/qthost.h"
 #include "platform/terminationsignals.h"
 #include "review/virtualscreen.h"
+#include "speech/espeakengine.h"
 
 namespace {
 
@@ -104,6 +104,10 @@ int main(int argc, char** argv) {
     Form1.brailleoutput.attach(Form2, Form2);
     Form1.brailleoutput.attach(Form6, Form6);
     Form2.showvirtualscreen = [&Form6] { Form6.showvirtualscreen(); };
+    Form1.showvirtualscreenat = [&Form6](int row, int column) {
+        Form6.showvirtualscreen(row, column);
+    };
+    Form2.showvirtualscreenat = Form1.showvirtualscreenat;
     Form1.followtext(Form2, Form6);
     Form3.textlook = &Form1.textlook;
     // A window closed while it started ends the program here.

@@ -143,16 +143,20 @@ void TForm6::screentones() {
     machine_.cuesound({300, 450}, 100, 5);
 }
 
-void TForm6::showvirtualscreen() {
+void TForm6::showvirtualscreen(int row, int column) {
     if (machine_.ramimage[kDisablingByte] == 1) return;
     machine_.keybuffer.clear();
 
     // Each row followed by a line end, as the machine's screen is copied: the
     // line after the last row is empty.
     QString copy;
-    for (const std::string& row : machine_.printmemo) copy += qtext(row) + QChar('\n');
+    for (const std::string& line : machine_.printmemo) copy += qtext(line) + QChar('\n');
     virtualscrmemo.setPlainText(copy);
-    virtualscrmemo.moveCursor(QTextCursor::Start);
+    const QTextBlock block = virtualscrmemo.document()->findBlockByNumber(std::max(row, 0));
+    QTextCursor caret(virtualscrmemo.document());
+    if (block.isValid())
+        caret.setPosition(block.position() + std::clamp(column, 0, block.length() - 1));
+    virtualscrmemo.setTextCursor(caret);
     virtualscrmemo.setFocus();
 
     screentones();
