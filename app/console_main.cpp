@@ -6,6 +6,7 @@
 // standard error.
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <exception>
 #include <filesystem>
@@ -60,6 +61,7 @@ int runConsole(const char* argv0) {
 
     const SettingsFile settings(layout.settingsfile);
     machine.languagebase = readlanguage(settings);
+    machine.transcript.setenabled(readtranscript(settings));
     // An installed program without its data cannot run; said before anything
     // is created in the user's folders.
     if (const auto missing = missingdatafile(layout, {"data.dta"})) {
@@ -87,6 +89,11 @@ int runConsole(const char* argv0) {
         }
     });
     machine.closedatafile();
+    // The transcript's last lines are written first; a failure there is
+    // told (if no question told it already), and the game still counts as
+    // played.
+    machine.transcript.flush(std::chrono::seconds(2));
+    if (auto error = machine.transcript.takeerror()) host.showMessage(fromUtf8(*error));
     ok = reporting(host, [&] { machine.saveram(); }) && ok;
     std::cout.flush();
     return ok && ramread ? 0 : 1;

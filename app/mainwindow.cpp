@@ -141,11 +141,21 @@ TForm1::TForm1(QtHost& host, TForm1Options options)
 
     buildmenu();
     buildtextsizeitems();
+    repeatitem.setObjectName("repeatitem");
+    repeatitem.setShortcut(QKeySequence(Qt::Key_F3));
+    addAction(&repeatitem);
+    connect(&repeatitem, &QAction::triggered, this, [this] { repeatClick(); });
     host_.onscreenchanged = [this] { showscreen(); };
     FormCreate();
     loadtextlook();
     fitscreen();
     brailleoutput.attach(*this, *this);
+    // Past the screen's first line the display reads on into the history of
+    // turns, which the program's switch of the review turns off with it.
+    brailleoutput.setearlierturns([this](std::size_t back, std::size_t onscreen) {
+        if (!machine.reviewallowed()) return std::vector<PrintedLine>();
+        return earlierturnlines(machine.history, back, onscreen);
+    });
     nameaccessibly(*this);
 }
 
@@ -282,6 +292,7 @@ void TForm1::loadthesettings() {
         usesapi5submenu.setChecked(loaded.sapi5);
         braillekeyboarditem.setChecked(loaded.braillekeys);
         machine.interfacespeech.screenreader = loaded.screenreader;
+        machine.transcript.setenabled(readtranscript(settings));
         // A screen reader with Braille drives the display itself.
         if (loaded.screenreader) setleavetoscreenreader(true);
     } catch (const std::exception& error) {
@@ -361,7 +372,10 @@ BrailleLine TForm1::brailleline() const {
 PrintedLines TForm1::brailleprinted() const {
     // In the pause the whole full screen is above the pause's text.
     const int last = machine.keywait ? kScreenRows - 1 : lastprintedrow() - 1;
-    return printedlines(machine.printmemo, last, machine.turnrow());
+    PrintedLines printed = printedlines(machine.printmemo, last, machine.turnrow());
+    // The line printed last is on the screen too, below the ones read.
+    if (!machine.keywait && lastprintedrow() >= 0) ++printed.onscreen;
+    return printed;
 }
 
 void TForm1::braillereview(int row, int column) {
@@ -487,6 +501,10 @@ bool TForm1::menushortcut(const QKeyEvent& event) {
             item.trigger();
             return true;
         }
+    }
+    if (repeatitem.shortcut() == pressed) {
+        repeatitem.trigger();
+        return true;
     }
     return textsizeshortcut(event);
 }
@@ -674,6 +692,8 @@ void TForm1::followtext(TForm2& inputdialog, TForm6& virtualscreen) {
     textlook.followwindow(virtualscreen);
     textlook.followscreen(virtualscreen.virtualscrmemo,
                           [&virtualscreen] { virtualscreen.fitscreen(); });
+    // The repeat key works while an answer is typed, too.
+    inputdialog.addAction(&repeatitem);
     // A user reading in either window changes the size there too.
     for (QWidget* window :
          {static_cast<QWidget*>(&inputdialog), static_cast<QWidget*>(&virtualscreen)})
@@ -721,6 +741,20 @@ void TForm1::smallertextClick() {
 
 void TForm1::defaulttextClick() {
     changetextsize(0, true);
+}
+
+void TForm1::repeatClick() {
+    if (!machine.reviewallowed()) return;
+    speech.stopspeech();
+    const std::string spoken = machine.history.spoken();
+    // Nothing was said since the last answer (it was dark): the click tells
+    // the key was taken.
+    if (spoken.empty()) {
+        machine.cueclick(kEdgeClick);
+        return;
+    }
+    // The machine's own output said again: its voice, not the interface's.
+    speech.speaknowait(spoken);
 }
 
 void TForm1::changetextsize(int step, bool todefault) {

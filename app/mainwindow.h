@@ -92,6 +92,10 @@ class TForm1 : public QMainWindow, public BrailleView {
     QAction largertextitem;
     QAction smallertextitem;
     QAction defaulttextitem;
+    // F3: says again what was spoken since the last answer. Taken by the
+    // window (and the input dialog) like the text size keys, so the key
+    // buffer, a sound's wait and the screen-full pause never see it.
+    QAction repeatitem;
     // The size and colours of the screen, the input dialog and the screen review.
     TextLook textlook{printmemo};
 
@@ -157,6 +161,7 @@ class TForm1 : public QMainWindow, public BrailleView {
     void largertextClick();
     void smallertextClick();
     void defaulttextClick();
+    void repeatClick();
     // The input dialog and the screen review take the text's look and the
     // text size keys from this window.
     void followtext(TForm2& inputdialog, TForm6& virtualscreen);

@@ -28,6 +28,7 @@ constexpr Setting<bool> kBraillekeys{"keyboard", "braillekeys", false};
 constexpr Setting<int> kTextsize{"environment", "textsize", kDefaultTextSize};
 constexpr Setting<int> kContrast{"environment", "contrast", static_cast<int>(Contrast::desktop)};
 constexpr Setting<bool> kScreenreader{"sounds", "screenreader", false};
+constexpr Setting<bool> kTranscript{"environment", "transcript", true};
 
 int read(const SettingsFile& file, const Setting<int>& setting) {
     return file.readInteger(setting.section, setting.key, setting.fallback);
@@ -135,6 +136,14 @@ void writecontrast(SettingsFile& file, Contrast contrast) {
 
 void writescreenreader(SettingsFile& file, bool screenreader) {
     write(file, kScreenreader, screenreader);
+}
+
+bool readtranscript(const SettingsFile& file) {
+    return read(file, kTranscript);
+}
+
+void writetranscript(SettingsFile& file, bool transcript) {
+    write(file, kTranscript, transcript);
 }
 
 }  // namespace ulvora

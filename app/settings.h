@@ -48,6 +48,9 @@ void writesapi5(SettingsFile& file, bool sapi5);
 bool readspeechallowed(const SettingsFile& file);
 // [sounds] screenreader, off by default.
 void writescreenreader(SettingsFile& file, bool screenreader);
+// [environment] transcript, on by default; written only once changed.
+bool readtranscript(const SettingsFile& file);
+void writetranscript(SettingsFile& file, bool transcript);
 
 // [environment] textsize, percent of the desktop's size (default 100; whether
 // it is one of the offered steps is for the desktop to judge), and

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "l10n/cp1250.h"
+#include "runtime/turnhistory.h"
 
 namespace ulvora {
 
@@ -26,18 +27,71 @@ PrintedLines printedlines(const std::vector<std::string>& screen, int lastrow, i
         printed.lines.push_back(std::move(line));
     }
     if (!turnfound) printed.turnstart = printed.lines.size();
+    printed.onscreen = printed.lines.size();
     return printed;
+}
+
+namespace {
+
+bool blank(const std::string& row) {
+    return row.find_first_not_of(' ') == std::string::npos;
+}
+
+PrintedLine offscreen(const std::string& text) {
+    PrintedLine line;
+    const std::size_t end = text.find_last_not_of(' ');
+    for (std::size_t i = 0; end != std::string::npos && i <= end; ++i)
+        line.text += cp1250ToUnicode(static_cast<unsigned char>(text[i]));
+    return line;
+}
+
+}  // namespace
+
+std::vector<PrintedLine> earlierturnlines(const TurnHistory& history, std::size_t back,
+                                          std::size_t onscreen) {
+    // The turn the screen's first line is in, and how many of its rows with
+    // text are off the screen: the screen shows the history's last rows.
+    std::size_t index = history.count();
+    std::size_t hidden = 0;
+    while (index > 0) {
+        --index;
+        const auto& rows = history.turn(index).rows;
+        const auto withtext = static_cast<std::size_t>(std::count_if(
+            rows.begin(), rows.end(), [](const std::string& r) { return !blank(r); }));
+        if (withtext > onscreen) {
+            hidden = withtext - onscreen;
+            break;
+        }
+        onscreen -= withtext;
+        // A turn wholly on the screen: its answer was never on it.
+        if (index == 0) return {};
+    }
+    if (history.count() == 0 || back == 0) return {};
+    if (back > index + 1) return {};
+    const std::size_t wanted = index + 1 - back;
+    const TurnHistory::Turn& turn = history.turn(wanted);
+    std::vector<PrintedLine> lines;
+    if (turn.answered) lines.push_back(offscreen("> " + turn.answer));
+    std::size_t left = back == 1 ? hidden : static_cast<std::size_t>(-1);
+    for (const std::string& row : turn.rows) {
+        if (blank(row)) continue;
+        if (left == 0) break;
+        --left;
+        lines.push_back(offscreen(row));
+    }
+    return lines;
 }
 
 void BrailleReading::begin(const Source& source) {
     if (reading()) return;
     lines_ = source();
+    onscreen_ = lines_.onscreen;
     turnsback_ = 0;
 }
 
 bool BrailleReading::earlier() {
     if (!earlierturn) return false;
-    std::vector<PrintedLine> turn = earlierturn(turnsback_ + 1);
+    std::vector<PrintedLine> turn = earlierturn(turnsback_ + 1, onscreen_);
     if (turn.empty()) return false;
     ++turnsback_;
     const std::size_t added = turn.size();

@@ -27,6 +27,9 @@ struct PrintedLine {
 struct PrintedLines {
     std::vector<PrintedLine> lines;
     std::size_t turnstart = 0;  // lines.size(): the turn has no line there
+    // The screen's rows with text, the display's own line among them when
+    // it is a printed one: what lies above them is in the history.
+    std::size_t onscreen = 0;
 };
 
 // The printed lines of a screen (rows of Windows-1250 text): the rows from
@@ -35,12 +38,25 @@ struct PrintedLines {
 // less: on the top row or above the screen).
 PrintedLines printedlines(const std::vector<std::string>& screen, int lastrow, int turnrow);
 
+class TurnHistory;
+
+// What the history of turns holds above the screen, as the display reads
+// it: `back` 1 is the part of the turn whose later rows the screen's first
+// line begins (with its answer, "> " and the line typed, first), 2 the turn
+// before it, and so on; empty past the oldest turn kept. `onscreen` rows
+// with text, the latest of the history's, are on the screen now. Costs the
+// turns on the screen and the one turn given, never the whole history.
+std::vector<PrintedLine> earlierturnlines(const TurnHistory& history, std::size_t back,
+                                          std::size_t onscreen);
+
 class BrailleReading {
   public:
     using Source = std::function<PrintedLines()>;
     // The lines of the turn `back` turns before the oldest one being read
-    // (1: the turn just before), oldest first; empty when there is none.
-    using EarlierTurn = std::function<std::vector<PrintedLine>(std::size_t back)>;
+    // (1: the turn just before), oldest first, when the screen shows
+    // `onscreen` printed rows; empty when there is none.
+    using EarlierTurn =
+        std::function<std::vector<PrintedLine>(std::size_t back, std::size_t onscreen)>;
 
     // False: the display shows its own line.
     bool reading() const { return at_.has_value(); }
@@ -72,6 +88,7 @@ class BrailleReading {
     std::optional<std::size_t> at_;
     bool atend_ = false;
     std::size_t turnsback_ = 0;  // earlier turns put before the screen's lines
+    std::size_t onscreen_ = 0;   // the screen's printed rows when reading began
 };
 
 }  // namespace ulvora

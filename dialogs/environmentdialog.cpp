@@ -24,6 +24,8 @@ TForm3::TForm3(Machine& machine, std::filesystem::path settingspath, QWidget* pa
     buttons_.addWidget(&cancelbitbtn);
     layout_.addWidget(&languagergroup);
     buildcontrastgroup();
+    transcriptchk.setObjectName("transcriptchk");
+    layout_.addWidget(&transcriptchk);
     layout_.addLayout(&buttons_);
     setLayout(&layout_);
     setModal(true);
@@ -49,7 +51,8 @@ void TForm3::FormCreate() {
     // The radio buttons come first in the tab order, then OK and Cancel.
     if (!languageitems.empty()) {
         setTabOrder(languageitems.back().get(), &contrastitems.front());
-        setTabOrder(&contrastitems.back(), &okbitbtn);
+        setTabOrder(&contrastitems.back(), &transcriptchk);
+        setTabOrder(&transcriptchk, &okbitbtn);
         setTabOrder(&okbitbtn, &cancelbitbtn);
     }
 }
@@ -60,6 +63,7 @@ void TForm3::setcaptions() {
     okbitbtn.setText(qtext(machine_.getstring(7)));
     cancelbitbtn.setText(qtext(machine_.getstring(8)));
     setcontrastcaptions();
+    transcriptchk.setText(qtext(owntext(OwnText::TranscriptBox, machine_.languagebase)));
     nameaccessibly(*this);
 }
 
@@ -95,6 +99,7 @@ void TForm3::environmentsubmenuClick() {
 
     setcontrastindex(textlook != nullptr ? textlook->contrast()
                                          : readcontrast(SettingsFile(settingspath_)));
+    transcriptchk.setChecked(machine_.transcript.enabled());
 
     const int focused = remembered < 0 ? 0 : remembered;
     if (!languageitems.empty()) languageitems[static_cast<std::size_t>(focused)]->setFocus();
@@ -109,6 +114,7 @@ void TForm3::environmentsubmenuClick() {
         return;
     }
     applycontrast();
+    applytranscript();
     SettingsFile settings(settingspath_);
     writelanguage(settings, machine_.languagebase);
     if (itemindex() != remembered) machine_.host.showMessage(machine_.getstring(6));
@@ -162,6 +168,19 @@ void TForm3::applycontrast() {
     if (textlook != nullptr) textlook->setcontrast(chosen);
     SettingsFile settings(settingspath_);
     writecontrast(settings, chosen);
+}
+
+}  // namespace ulvora
+
+namespace ulvora {
+
+void TForm3::applytranscript() {
+    const bool chosen = transcriptchk.isChecked();
+    // Written once it has been changed: a file that never had it keeps its lines.
+    if (chosen == machine_.transcript.enabled()) return;
+    machine_.transcript.setenabled(chosen);
+    SettingsFile settings(settingspath_);
+    writetranscript(settings, chosen);
 }
 
 }  // namespace ulvora

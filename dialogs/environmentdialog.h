@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -32,6 +33,7 @@ class TForm3 : public QDialog {
     // --- Components, in tab order ---------------------------------------
     QGroupBox languagergroup;  // one radio button per language, in list order
     QGroupBox contrastgroup;   // one radio button per choice of colours, in their order
+    QCheckBox transcriptchk;   // each day's play is kept in a text file
     QPushButton okbitbtn;      // default button
     QPushButton cancelbitbtn;  // Escape
 
@@ -63,6 +65,7 @@ class TForm3 : public QDialog {
     void buildcontrastgroup();
     void setcontrastcaptions();
     void applycontrast();
+    void applytranscript();
 
     Machine& machine_;
     std::filesystem::path settingspath_;

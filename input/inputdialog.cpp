@@ -91,6 +91,8 @@ bool TForm2::ask(std::string& text) {
     questionlabel.setText(asked);
     inputedit.setAccessibleDescription(asked);
     inputedit.clear();
+    recallat_ = machine_.history.answers().size();
+    typedbefore_.clear();
     inputedit.setFocus();
     braillefromturnstart();
     const bool confirmed = exec() == QDialog::Accepted;
@@ -157,6 +159,9 @@ void TForm2::inputeditKeyDown(const KeyStroke& stroke) {
         }
     } else if (stroke.vk == vk::up && stroke.alt) {
         speakline();
+    } else if ((stroke.vk == vk::pageup || stroke.vk == vk::pagedown) && !stroke.alt &&
+               !stroke.control && !stroke.shift) {
+        recallanswer(stroke.vk == vk::pageup ? -1 : 1);
     } else if (!keyboard_.braillekeys && !stroke.chars.empty() && stroke.vk != vk::deadkey) {
         // The echo comes before the edit box inserts the character.
         speech.speakkey(stroke.chars);
@@ -202,6 +207,22 @@ void TForm2::echochord(const std::string& text) {
             if (!held.empty()) machine_.interfacespeech.speakkey(held);
         },
         Qt::QueuedConnection);
+}
+
+void TForm2::recallanswer(int direction) {
+    if (!machine_.reviewallowed()) return;
+    const std::deque<std::string>& answers = machine_.history.answers();
+    recallat_ = std::min(recallat_, answers.size());
+    // Past the oldest or back at the line typed: the line's edge sound.
+    if ((direction < 0 && recallat_ == 0) || (direction > 0 && recallat_ == answers.size())) {
+        machine_.cuebeep();
+        return;
+    }
+    if (direction < 0 && recallat_ == answers.size()) typedbefore_ = line();
+    recallat_ = direction < 0 ? recallat_ - 1 : recallat_ + 1;
+    const std::string& text = recallat_ == answers.size() ? typedbefore_ : answers[recallat_];
+    inputedit.setText(qtext(text));
+    speakline();
 }
 
 void TForm2::stopspeech(SpeechOutput& speech) {

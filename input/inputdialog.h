@@ -125,6 +125,10 @@ class TForm2 : public QDialog, public BrailleView {
     void echochord(const std::string& text);
     // Cuts the speech and a held echo with it.
     void stopspeech(SpeechOutput& speech);
+    // PageUp (-1) and PageDown (+1): the previous or next answer typed since
+    // the program started into the line, spoken; past the newest, the line
+    // as it was typed before.
+    void recallanswer(int direction);
 
     Machine& machine_;
     Keyboard& keyboard_;
@@ -132,6 +136,10 @@ class TForm2 : public QDialog, public BrailleView {
     // whether its turn is queued.
     std::string heldecho_;
     bool echoposted_ = false;
+    // The recalled answer's place among the history's answers (their count:
+    // none recalled), and the line typed before the first recall.
+    std::size_t recallat_ = 0;
+    std::string typedbefore_;
     QVBoxLayout layout_;
     QHBoxLayout buttons_;
 };

@@ -17,7 +17,7 @@ struct Row {
 };
 
 // clang-format off
-constexpr std::array<Row, 28> kTexts = {{
+constexpr std::array<Row, 30> kTexts = {{
     {OwnText::SoundsOff,
      "Zvuky Ulvory nebudou slyšet: zvukový výstup nelze otevřít.",
      "The Ulvora sounds will not be heard: no sound output could be opened.",
@@ -85,6 +85,11 @@ constexpr std::array<Row, 28> kTexts = {{
      "Běží odečítač obrazovky",
      "A screen reader is running",
      "Beží čítač obrazovky"},
+    {OwnText::TurnOf, "tah %1 z %2", "turn %1 of %2", "ťah %1 z %2"},
+    {OwnText::TranscriptBox,
+     "Ukládat záznam hry do textového souboru",
+     "Keep a transcript of each day's play in a text file",
+     "Ukladať záznam hry do textového súboru"},
 }};
 // clang-format on
 

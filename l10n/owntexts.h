@@ -40,6 +40,10 @@ enum class OwnText {
     ContrastLightOnBlack,
     ContrastBlackOnWhite,
     ScreenReader,  // the sounds dialog's box: a screen reader says the interface
+    // The player's memory: the screen review's page of a past turn (%1 the
+    // turn, %2 the number of turns kept), the environment dialog's box.
+    TurnOf,
+    TranscriptBox,
 };
 
 // The text in the language of `languagebase` (Windows-1250); English for a

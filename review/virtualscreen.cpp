@@ -14,13 +14,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "l10n/owntexts.h"
 #include "platform/accessiblenames.h"
 #include "platform/qttext.h"
 
 namespace ulvora {
 namespace {
 
-constexpr std::size_t kDisablingByte = 50730;
 constexpr char kCarriageReturn = '\r';
 constexpr int kEdgeClick = 16;
 
@@ -144,19 +144,17 @@ void TForm6::screentones() {
 }
 
 void TForm6::showvirtualscreen(int row, int column) {
-    if (machine_.ramimage[kDisablingByte] == 1) return;
+    if (!machine_.reviewallowed()) return;
     machine_.keybuffer.clear();
 
-    // Each row followed by a line end, as the machine's screen is copied: the
-    // line after the last row is empty.
-    QString copy;
-    for (const std::string& line : machine_.printmemo) copy += qtext(line) + QChar('\n');
-    virtualscrmemo.setPlainText(copy);
+    page.reset();
+    showtext(machine_.printmemo);
     const QTextBlock block = virtualscrmemo.document()->findBlockByNumber(std::max(row, 0));
-    QTextCursor caret(virtualscrmemo.document());
-    if (block.isValid())
+    if (block.isValid()) {
+        QTextCursor caret(block);
         caret.setPosition(block.position() + std::clamp(column, 0, block.length() - 1));
-    virtualscrmemo.setTextCursor(caret);
+        virtualscrmemo.setTextCursor(caret);
+    }
     virtualscrmemo.setFocus();
 
     screentones();
@@ -175,12 +173,63 @@ void TForm6::showvirtualscreen(int row, int column) {
     machine_.interfacespeech.speaknowait(machine_.getstring(30));
 }
 
+void TForm6::showtext(const std::vector<std::string>& rows) {
+    // Each row followed by a line end, as the machine's screen is copied: the
+    // line after the last row is empty.
+    QString copy;
+    for (const std::string& row : rows) copy += qtext(row) + QChar('\n');
+    virtualscrmemo.setPlainText(copy);
+    virtualscrmemo.moveCursor(QTextCursor::Start);
+}
+
+namespace {
+
+// PageUp and PageDown of the main block turn the pages; the keypad's are
+// left to the text box, for screen readers that use the keypad.
+int pagedirection(const QKeyEvent& key) {
+    if ((key.modifiers() & Qt::KeypadModifier) != 0) return 0;
+    if ((key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) != 0)
+        return 0;
+    if (key.key() == Qt::Key_PageUp) return -1;
+    if (key.key() == Qt::Key_PageDown) return 1;
+    return 0;
+}
+
+}  // namespace
+
+void TForm6::turnpage(int direction) {
+    const TurnHistory& history = machine_.history;
+    const std::size_t count = history.count();
+    const std::size_t at = page.value_or(count);
+    if ((direction < 0 && at == 0) || (direction > 0 && at >= count)) {
+        machine_.cueclick(kEdgeClick);
+        return;
+    }
+    const std::size_t next = direction < 0 ? at - 1 : at + 1;
+    std::string said;
+    if (next == count) {
+        page.reset();
+        showtext(machine_.printmemo);
+        said = machine_.getstring(26);
+    } else {
+        page = next;
+        showtext(history.lines(next));
+        said = owntext(OwnText::TurnOf, machine_.languagebase,
+                       {std::to_string(next + 1), std::to_string(count)});
+    }
+    // The first line has been read: a key up from it is at the edge again.
+    screenedge = true;
+    const QString first = caretlinetext();
+    said += ", " + (first.isEmpty() ? machine_.getstring(29) : machinetext(first));
+    if (voiceready_()) machine_.speech.speaknowait(said);
+}
+
 bool TForm6::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &virtualscrmemo) {
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             virtualscrmemoKeyDown(key);
-            if (key->key() == Qt::Key_Escape) return true;
+            if (key->key() == Qt::Key_Escape || pagedirection(*key) != 0) return true;
         } else if (event->type() == QEvent::KeyRelease) {
             auto* key = static_cast<QKeyEvent*>(event);
             // A held key repeats as release and press pairs on some
@@ -196,6 +245,8 @@ void TForm6::virtualscrmemoKeyDown(QKeyEvent* event) {
         machine_.speech.stopspeech();
         if (event->key() == Qt::Key_F2) speakposition();
     }
+    // Pages turn with or without a voice, as the caret moves.
+    if (const int direction = pagedirection(*event)) turnpage(direction);
     if (event->key() == Qt::Key_Escape) reject();
 }
 

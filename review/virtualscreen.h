@@ -3,6 +3,11 @@
 // column. The main window and the input dialog open it with Up or Down,
 // usually inside a wait of the running program, which goes on where it was
 // once the dialog closes.
+//
+// It opens on the screen as it is; PageUp goes back through the history of
+// turns (first the whole of the current turn, then each turn before it) and
+// PageDown forward again to the screen. The reading keys work on a past
+// turn as on the screen.
 #pragma once
 
 #include <QDialog>
@@ -12,6 +17,7 @@
 #include <QString>
 #include <QVBoxLayout>
 #include <functional>
+#include <optional>
 
 #include "braille/brailleoutput.h"
 #include "runtime/machine.h"
@@ -45,6 +51,13 @@ class TForm6 : public QDialog, public BrailleView {
     // the copy's font, within the desktop.
     void fitscreen();
 
+    // What the dialog shows: the history's turn `page`, or the screen when
+    // none (the history's count() stands for the screen).
+    std::optional<std::size_t> page;
+    // PageUp (-1) or PageDown (+1): the turn before or after, and its number
+    // and first line said; past either end the edge click.
+    void turnpage(int direction);
+
     void virtualscrmemoKeyDown(QKeyEvent* event);
     void virtualscrmemoKeyUp(QKeyEvent* event);
 
@@ -70,6 +83,7 @@ class TForm6 : public QDialog, public BrailleView {
     void readatcaret(bool ctrl, bool wordkey);
     void passedge(bool atedge);
     void screentones();
+    void showtext(const std::vector<std::string>& rows);
 
     Machine& machine_;
     std::function<bool()> voiceready_;

@@ -212,6 +212,24 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view byt
     if (dir.get() >= 0) ::fsync(dir.get());
 }
 
+int appendToFile(const std::filesystem::path& path, std::string_view bytes) {
+    // Looked at before it is opened: opening a FIFO can wait for a reader,
+    // opening a device node can act on the device.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        if (const int error = unusable(info)) return error;
+    } else if (errno != ENOENT) {
+        return errno;
+    }
+    const Descriptor fd(::open(
+        path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644));
+    if (fd.get() < 0) return errno;
+    // What was opened may have been put there after the look.
+    if (::fstat(fd.get(), &info) != 0) return errno;
+    if (const int error = unusable(info)) return error;
+    return writeAll(fd.get(), bytes);
+}
+
 int removeStaleTemporaries(const std::filesystem::path& path, std::chrono::seconds minimumAge) {
     const std::filesystem::path target = finalTarget(path);
     std::filesystem::path folder = target.parent_path();

@@ -48,6 +48,13 @@ FileContent readWholeFile(const std::filesystem::path& path,
 // removeStaleTemporaries leaves it alone. Throws FileWriteError.
 void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
+// Appends `bytes` to the file at `path` with O_APPEND, creating it (mode
+// 0644) when there is none, so that whole lines from several programs do
+// not mix. As for reading, only a regular file (or a link to one) is opened,
+// and the open never blocks. Returns 0, or the errno that kept it from being
+// written (EISDIR for a folder, kNotARegularFile).
+int appendToFile(const std::filesystem::path& path, std::string_view bytes);
+
 // Removes the temporary files that writeFileAtomically(path, ...) left
 // behind when its process was killed in the middle: beside the file `path`
 // ends at, named as its temporary files are (the name, "." and six letters

@@ -1,6 +1,7 @@
 // INPUT: lines asked for in the input dialog, handed out item by item.
 #include <optional>
 
+#include "l10n/cp1250.h"
 #include "runtime/decimal.h"
 #include "runtime/machine.h"
 
@@ -21,10 +22,21 @@ void dropSeparator(std::string& buffer) {
 
 }  // namespace
 
+bool Machine::askanswer(std::string& line) {
+    // Every line printed so far is in the transcript's hands before the
+    // question; a failure of its file is told here, once.
+    transcript.asking();
+    if (auto error = transcript.takeerror()) host.showMessage(fromUtf8(*error));
+    if (!host.askLine(line)) return false;
+    history.answered(trimmed(line), cursor.column());
+    transcript.answered(line);
+    return true;
+}
+
 bool Machine::asklinefor(std::uint8_t mode) {
     if (mode == 1 || mode == 2) print(getstring(23), 0);
     std::string line;
-    if (!host.askLine(line)) return false;
+    if (!askanswer(line)) return false;
     inputbuffer = trimmed(line);
     return true;
 }
@@ -68,7 +80,7 @@ void Machine::inputnum(double& variable, std::uint8_t mode) {
         if (inputbuffer.empty()) {
             std::string line;
             if (mode == 1 || mode == 2) print(getstring(23), 0);
-            if (!host.askLine(line)) return;
+            if (!askanswer(line)) return;
             asked = true;
             inputbuffer = trimmed(line);
             if (line.empty()) variable = 0;

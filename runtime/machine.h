@@ -22,7 +22,9 @@
 #include "runtime/datafile.h"
 #include "runtime/host.h"
 #include "runtime/sounddevice.h"
+#include "runtime/transcript.h"
 #include "runtime/tscrcursor.h"
+#include "runtime/turnhistory.h"
 #include "speech/speechoutput.h"
 
 namespace ulvora {
@@ -89,6 +91,17 @@ class Machine {
     void cls();
     void resetrun();
 
+    // --- The player's memory ----------------------------------------------
+    // Every turn printed since the program started (paging, repeat, recall).
+    TurnHistory history;
+    // Each day's play in a text file beside ram.dat; off until a front end
+    // turns it on from its settings.
+    TranscriptWriter transcript;
+    // Byte 50730 of the memory image at 1 switches the screen review off,
+    // and with it paging, the repeat key and the recall of answers.
+    bool reviewallowed() const { return ramimage[kReviewSwitch] != 1; }
+    static constexpr std::size_t kReviewSwitch = 50730;
+
     // --- INPUT ------------------------------------------------------------
     void inputstr(std::string& variable, std::uint8_t mode);
     void inputnum(double& variable, std::uint8_t mode);
@@ -147,6 +160,8 @@ class Machine {
     void screenfull(int& column, int& row);
     void overwriteline(int row, int column, std::string_view piece);
     bool asklinefor(std::uint8_t mode);
+    // Asks the host for a line; an answer taken begins a new turn.
+    bool askanswer(std::string& line);
     [[noreturn]] void missingfile(const std::string& name);
 
     std::uint8_t separator_ = 0;  // separator mode of the print in progress

@@ -1,6 +1,7 @@
 // The 64 KiB memory image, its file ram.dat, and READ/RESTORE over data.dta.
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -59,6 +60,9 @@ bool Machine::loadram() {
 }
 
 void Machine::saveram() {
+    // Every way of ending saves the image: the transcript's last lines are
+    // written first, waiting no longer than a slow disk deserves.
+    transcript.flush(std::chrono::seconds(2));
     try {
         writeFileAtomically(
             ramsavepath(),

@@ -21,9 +21,11 @@ void Machine::overwriteline(int row, int column, std::string_view piece) {
     const auto at = static_cast<std::size_t>(column);
     const std::size_t room = line.size() > at ? line.size() - at : 0;
     line.replace(at, std::min(piece.size(), room), piece.substr(0, room));
+    history.write(column, piece.substr(0, room));
 }
 
 void Machine::newlinestep(int& column, int& row) {
+    history.newrow();
     ++row;
     column = 0;
     if (row <= kScreenRows - 1) return;
@@ -96,6 +98,7 @@ void Machine::puttext(std::string_view text) {
 void Machine::print(const std::string& text, std::uint8_t mode) {
     separator_ = mode;
     host.printed(text, mode);
+    transcript.printed(text, mode);
     puttext(text);
     if (printsilent != 0 || text.empty()) return;
     std::string_view spoken = text;
@@ -108,6 +111,8 @@ void Machine::print(const std::string& text, std::uint8_t mode) {
             spoken.remove_prefix(1);
         }
     }
+    // Kept before it is said: a key that cuts it can ask for it again.
+    history.spoke(spoken);
     speech.speakandwait(std::string(spoken));
 }
 
@@ -115,6 +120,7 @@ void Machine::cls() {
     if (!voiceallowed) return;
     printmemo.assign(kScreenRows, std::string());
     rowsgone += kScreenRows;
+    history.cleared();
     cursor.setcolumn(0);
     cursor.setrow(0);
     host.screenChanged();
@@ -128,6 +134,9 @@ void Machine::resetrun() {
     lastoctave = 1;
     lastduration = 1;
     cursor.setcolumn(0);
+    history.beginrun(0);
+    const Date day = host.today();
+    transcript.beginrun(ramfolder, day.year, day.month, day.day);
 }
 
 }  // namespace ulvora

@@ -9,6 +9,7 @@
 #include "braille/braillereading.h"
 #include "braille/braillewindow.h"
 #include "l10n/cp1250.h"
+#include "runtime/turnhistory.h"
 
 namespace ulvora {
 namespace {
@@ -160,7 +161,7 @@ TEST(BrailleWindow, ALineBeingReadHasNoCursorAndStartsAtAnEnd) {
 }
 
 PrintedLines threelines(std::size_t turnstart) {
-    return {{{U"první", 0}, {U"druhý", 2}, {U"třetí", 3}}, turnstart};
+    return {{{U"první", 0}, {U"druhý", 2}, {U"třetí", 3}}, turnstart, 3};
 }
 
 std::u32string at(const BrailleReading& reading) {
@@ -244,7 +245,9 @@ TEST(BrailleReading, ATurnWithNothingAboveTheOwnLineStartsThere) {
 TEST(BrailleReading, GoesOnIntoEarlierTurnsPastTheScreensFirstLine) {
     BrailleReading reading;
     std::vector<std::size_t> asked;
-    reading.earlierturn = [&asked](std::size_t back) -> std::vector<PrintedLine> {
+    reading.earlierturn = [&asked](std::size_t back,
+                                   std::size_t onscreen) -> std::vector<PrintedLine> {
+        EXPECT_EQ(onscreen, 3u) << "the screen's lines when reading began";
         asked.push_back(back);
         if (back == 1) return {{U"dřívější otázka", -1}, {U"dřívější odpověď", -1}};
         if (back == 2) return {{U"nejstarší", -1}};
@@ -266,6 +269,67 @@ TEST(BrailleReading, GoesOnIntoEarlierTurnsPastTheScreensFirstLine) {
     EXPECT_EQ(reading.line().text, U"druhý") << "the current turn's first line still";
     for (int i = 0; i < 2; ++i) ASSERT_TRUE(reading.linedown());
     EXPECT_FALSE(reading.reading());
+}
+
+// A history of three turns as the machine feeds it: a run's first turn of
+// four rows, then "sever" answered with three rows, then "jih" with two.
+TurnHistory threeturns() {
+    TurnHistory history;
+    history.beginrun(0);
+    for (const char* row : {"úvod", "", "otázka?", "co teď?"}) {
+        history.write(0, fromUtf8(row));
+        history.newrow();
+    }
+    history.answered("sever", 0);
+    for (const char* row : {"les", "potok", "co teď?"}) {
+        history.write(0, fromUtf8(row));
+        history.newrow();
+    }
+    history.answered("jih", 0);
+    for (const char* row : {"louka", "co teď?"}) {
+        history.write(0, fromUtf8(row));
+        history.newrow();
+    }
+    return history;
+}
+
+std::vector<std::u32string> texts(const std::vector<PrintedLine>& lines) {
+    std::vector<std::u32string> result;
+    for (const PrintedLine& line : lines) {
+        EXPECT_EQ(line.row, -1) << "a line of the history is no longer on the screen";
+        result.push_back(line.text);
+    }
+    return result;
+}
+
+TEST(EarlierTurnLines, GoOnAboveTheScreenTurnByTurnWithTheirAnswers) {
+    const TurnHistory history = threeturns();
+    struct Case {
+        std::size_t back;
+        std::size_t onscreen;
+        std::vector<std::u32string> lines;
+    };
+    // clang-format off
+    const Case cases[] = {
+        // The screen shows "potok" down: the rest of that turn comes first.
+        {1, 4, {U"> sever", U"les"}},
+        {2, 4, {U"úvod", U"otázka?", U"co teď?"}},  // the run's first turn, no answer
+        {3, 4, {}},
+        // The screen shows the last turn whole: the one before it next.
+        {1, 2, {U"> sever", U"les", U"potok", U"co teď?"}},
+        // The screen holds only part of the current turn (the rest scrolled off).
+        {1, 1, {U"> jih", U"louka"}},
+        {2, 1, {U"> sever", U"les", U"potok", U"co teď?"}},
+        // Everything is on the screen.
+        {1, 8, {}},
+        {1, 30, {}},
+        {0, 4, {}},
+    };
+    // clang-format on
+    for (const Case& c : cases)
+        EXPECT_EQ(texts(earlierturnlines(history, c.back, c.onscreen)), c.lines)
+            << "back " << c.back << ", " << c.onscreen << " on the screen";
+    EXPECT_TRUE(earlierturnlines(TurnHistory(), 1, 0).empty());
 }
 
 TEST(PrintedLines, AreTheRowsWithTextUpToTheLastWithTheTurnsFirst) {

@@ -317,6 +317,58 @@ TEST_F(BrailleDisplayTest, TheReplyIsReadFromItsFirstLineDownToTheInputLineAndUp
     EXPECT_EQ(answer, "lz");
 }
 
+TEST_F(BrailleDisplayTest, TheLineUpKeyGoesOnPastTheScreenIntoEarlierTurns) {
+    int asked = 0;
+    std::string answer;
+    DesktopSetup setup;
+    setup.program = [&](Machine& m) {
+        m.print(fromUtf8("úvod"), 0);
+        std::string line;
+        ++asked;
+        m.inputstr(line, 0);
+        // A reply longer than the screen: its first lines scroll away.
+        for (int n = 1; n <= 30; ++n) m.print(fromUtf8("řádek ") + std::to_string(n), 0);
+        m.print(fromUtf8("otázka?"), 0);
+        ++asked;
+        m.inputstr(answer, 0);
+    };
+    Desktop d(std::move(setup));
+    d.steps.when([&] { return asked == 1 && d.form2->isVisible() && d.form2->isActiveWindow(); },
+                 [&d] {
+                     for (const char c : std::string("sever"))
+                         typechar(d.form2->inputedit, QChar(c));
+                     QTest::keyClick(&d.form2->inputedit, Qt::Key_Return);
+                 });
+    d.steps.when([&] { return asked == 2 && d.form2->isVisible() && d.form2->isActiveWindow(); },
+                 [&] {
+                     // The turn began above the screen: its first line there.
+                     EXPECT_TRUE(waitfor([&] { return shows("řádek 9", -1); })) << seen();
+                     // Up: the rest of this turn from the history, its answer, the turn before.
+                     for (const char* line : {"řádek 8", "řádek 7"}) {
+                         press("lnup");
+                         EXPECT_TRUE(waitfor([&] { return shows(line, -1); }))
+                             << line << "; " << seen();
+                     }
+                     for (int n = 0; n < 6; ++n) press("lnup");
+                     EXPECT_TRUE(waitfor([&] { return shows("řádek 1", -1); })) << seen();
+                     press("lnup");
+                     EXPECT_TRUE(waitfor([&] { return shows("> sever", -1); })) << seen();
+                     press("lnup");
+                     EXPECT_TRUE(waitfor([&] { return shows("úvod", -1); })) << seen();
+                     press("lnup");
+                     press("lndn");
+                     EXPECT_TRUE(waitfor([&] { return shows("> sever", -1); }))
+                         << "the oldest line stopped the key; " << seen();
+                     press("top");
+                     EXPECT_TRUE(waitfor([&] { return shows("řádek 9", -1); })) << seen();
+                     press("bot");
+                     EXPECT_TRUE(waitfor([&] { return shows("", 0); })) << seen();
+                     press("KEY_ENTER");
+                 });
+    d.form1->StartsubmenuClick();
+    EXPECT_EQ(asked, 2);
+}
+
 TEST_F(BrailleDisplayTest, PanningGoesOnAcrossTheLinesOfTheMainWindow) {
     Desktop d;
     const std::string longline = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMN";  // 50

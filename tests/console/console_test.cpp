@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
+#include <vector>
 
 #include "support/child.h"
 #include "support/testfiles.h"
@@ -219,7 +221,11 @@ TEST(Console, AFailedSaveIsReportedOnceNamingRamDat) {
         SCOPED_TRACE(input);
         const Outcome outcome = folder.runLimited(input, true);
         EXPECT_EQ(outcome.exitCode, 1);
-        EXPECT_EQ(outcome.err, "Cannot write ./ram.dat: Permission denied\n");
+        // The day's transcript cannot be written there either: told once, first.
+        const std::string transcript = "Cannot write the transcript ./transcript-";
+        EXPECT_EQ(outcome.err.rfind(transcript, 0), 0u) << outcome.err;
+        EXPECT_EQ(outcome.err.substr(outcome.err.find('\n') + 1),
+                  "Cannot write ./ram.dat: Permission denied\n");
     }
     fs::permissions(folder.path(), fs::perms::owner_all);
 }
@@ -290,6 +296,46 @@ TEST(Console, ATenMegabyteNumberInTheDataFileIsQuotedShort) {
     const Outcome outcome = folder.run("");
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_EQ(outcome.err, "data.dta: '" + std::string(40, '5') + "...' is not a valid number\n");
+}
+
+// The day's transcript files in a folder.
+std::vector<fs::path> transcripts(const fs::path& folder) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().rfind("transcript-", 0) == 0)
+            found.push_back(entry.path());
+    return found;
+}
+
+TEST(Console, KeepsTheDaysTranscriptAsItPrintsWithTheAnswersUnlessTheSettingsSayNot) {
+    ConsoleFolder folder;
+    const Outcome played = folder.run("ne\nv\nber deš\n");
+    EXPECT_EQ(played.exitCode, 0) << played.err;
+    const auto files = transcripts(folder.path());
+    ASSERT_EQ(files.size(), 1u);
+    // What the terminal showed, with each answer on a line of its own.
+    std::istringstream lines(readFile(files.front()));
+    std::string printed;
+    std::vector<std::string> answers;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("> ", 0) == 0) {
+            answers.push_back(line.substr(2));
+        } else {
+            printed += line + "\n";
+        }
+    }
+    EXPECT_EQ(printed, played.out);
+    EXPECT_EQ(answers, (std::vector<std::string>{"ne", "v", "ber deš"}));
+
+    // The next session the same day appends to the same file.
+    const std::string first = readFile(files.front());
+    folder.run("");
+    EXPECT_EQ(readFile(files.front()), first + "Dneska už sis zahrál dost a \nhotovo\n");
+
+    ConsoleFolder off;
+    std::ofstream(off.path() / "ulvora-console.ini") << "[environment]\ntranscript=0\n";
+    EXPECT_EQ(off.run("ne\n").exitCode, 0);
+    EXPECT_TRUE(transcripts(off.path()).empty());
 }
 
 }  // namespace

@@ -430,5 +430,100 @@ TEST(VirtualScreenInTheDesktop, TheMainWindowTakesTheKeysAgainAfterClosing) {
     EXPECT_TRUE(d.form1->printmemo.hasFocus());
 }
 
+// --- Paging through the history of turns -----------------------------------------
+
+// A run in which the player answered "down" and died: the death cleared the
+// screen before the epitaph.
+void playtodeath(Machine& m) {
+    m.voiceallowed = true;
+    m.printmemo.assign(kScreenRows, std::string());
+    m.resetrun();
+    m.print("You are in the hall.", 0);
+    m.print("What now?", 0);
+    m.history.answered("down", m.cursor.column());
+    m.print("You fall into the abyss.", 0);
+    m.cls();
+    m.print("Here lies the hero.", 0);
+}
+
+TEST(VirtualScreenPaging, AfterADeathPageUpShowsAndReadsTheTextThatKilledThePlayer) {
+    ScreenRig rig;
+    playtodeath(rig.machine);
+    rig.log.events.clear();
+    TForm6* form = rig.form6.get();
+    std::u32string braille;
+    QString pageshown;
+    rig.steps.when([form] { return active(form); },
+                   [&, form] {
+                       perform(*form, click(Qt::Key_PageUp));
+                       pageshown = form->virtualscrmemo.toPlainText();
+                       braille = form->brailleline().text;
+                       for (const Act& act :
+                            {click(Qt::Key_Down), click(Qt::Key_F2), click(Qt::Key_Down),
+                             click(Qt::Key_PageUp), click(Qt::Key_PageUp), click(Qt::Key_PageDown),
+                             click(Qt::Key_PageDown), click(Qt::Key_PageDown)})
+                           perform(*form, act);
+                       QTest::keyClick(&form->virtualscrmemo, Qt::Key_Escape);
+                   });
+    form->showvirtualscreen();
+
+    EXPECT_EQ(pageshown, "> down\nYou fall into the abyss.\nHere lies the hero.\n")
+        << "the whole current turn, the wiped text included, laid out as rows";
+    EXPECT_EQ(braille, U"> down") << "the Braille display shows the line under the caret";
+    EXPECT_EQ(rig.log.events,
+              heard({"now:turn 2 of 2, > down", "now:You fall into the abyss.",
+                     "now:line 2, column 1", "now:Here lies the hero.",
+                     "now:turn 1 of 2, You are in the hall.", "click16", "now:turn 2 of 2, > down",
+                     "now:Screen, " + padded("Here lies the hero."), "click16"}));
+    EXPECT_FALSE(form->page) << "closed on the screen";
+}
+
+TEST(VirtualScreenPaging, TheTurnIsSaidInTheInterfaceLanguageAndEachOpeningStartsOnTheScreen) {
+    for (const auto& [language, said] :
+         {std::pair{1000, "tah 2 z 2"}, std::pair{3000, "ťah 2 z 2"}}) {
+        SCOPED_TRACE(language);
+        ScreenRig rig(language);
+        playtodeath(rig.machine);
+        rig.log.events.clear();
+        review(rig, {click(Qt::Key_PageUp)});
+        ASSERT_GE(rig.log.events.size(), 3u);
+        EXPECT_EQ(rig.log.events[2], std::string("now:") + said + ", > down");
+        // Opened again: the screen as it is, not the page left.
+        QString shown;
+        TForm6* form = rig.form6.get();
+        rig.steps.when([form] { return active(form); },
+                       [&shown, form] {
+                           shown = form->virtualscrmemo.toPlainText();
+                           QTest::keyClick(&form->virtualscrmemo, Qt::Key_Escape);
+                       });
+        form->showvirtualscreen();
+        EXPECT_TRUE(shown.startsWith("Here lies the hero.")) << shown.toStdString();
+    }
+}
+
+TEST(VirtualScreenPaging, TheKeypadsPageKeysAreLeftToTheTextBox) {
+    ScreenRig rig;
+    playtodeath(rig.machine);
+    rig.log.events.clear();
+    int line = -1;
+    TForm6* form = rig.form6.get();
+    rig.steps.when([form] { return active(form); },
+                   [&line, form] {
+                       perform(*form, click(Qt::Key_PageDown, Qt::KeypadModifier));
+                       line = form->caretline();
+                       QTest::keyClick(&form->virtualscrmemo, Qt::Key_Escape);
+                   });
+    form->showvirtualscreen();
+    EXPECT_GT(line, 0) << "the text box moved the caret by a page";
+    EXPECT_FALSE(form->page);
+    EXPECT_EQ(rig.log.events, heard({}));
+}
+
+TEST(VirtualScreenPaging, WithNoHistoryEitherKeyOnlyClicks) {
+    ScreenRig rig;
+    review(rig, {click(Qt::Key_PageUp), click(Qt::Key_PageDown)});
+    EXPECT_EQ(rig.log.events, heard({"click16", "click16"}));
+}
+
 }  // namespace
 }  // namespace ulvora::testing
