@@ -82,6 +82,7 @@ class DisplayPlayer {
             // Two windows alike in a row look like no move; the next key tells.
             press("fwinrt");
         }
+        session_.note("read on the display:\n" + read);
         return read;
     }
 
