@@ -216,9 +216,17 @@ void TForm6::turnpage(int direction) {
         showtext(history.lines(next));
         said = owntext(OwnText::TurnOf, machine_.languagebase,
                        {std::to_string(next + 1), std::to_string(count)});
+        // The answer heads the page; the caret stands on what it brought,
+        // so the first thing heard is the turn's own text (the death's, after
+        // a death), and Up reads the answer.
+        if (history.turn(next).answered) {
+            said += ", " + machinetext(caretlinetext());
+            virtualscrmemo.moveCursor(QTextCursor::NextBlock);
+        }
     }
-    // The first line has been read: a key up from it is at the edge again.
-    screenedge = true;
+    // The caret's line has been read: a key up from the first line is at
+    // the edge again.
+    screenedge = caretline() == 0;
     const QString first = caretlinetext();
     said += ", " + (first.isEmpty() ? machine_.getstring(29) : machinetext(first));
     if (voiceready_()) machine_.speech.speaknowait(said);

@@ -282,9 +282,10 @@ TEST(EnvironmentDialog, RadioButtonsThenOkAndCancelInTabOrder) {
     Dialogs d;
     const TForm3& f3 = *d.form3;
     EXPECT_TRUE(f3.okbitbtn.isDefault());
-    // The languages, then the colours, then the buttons.
+    // The languages, then the colours, the transcript's box, then the buttons.
     EXPECT_EQ(nexttabstop(*f3.languageitems.back()), &f3.contrastitems.front());
-    EXPECT_EQ(nexttabstop(f3.contrastitems.back()), &f3.okbitbtn);
+    EXPECT_EQ(nexttabstop(f3.contrastitems.back()), &f3.transcriptchk);
+    EXPECT_EQ(nexttabstop(f3.transcriptchk), &f3.okbitbtn);
     EXPECT_EQ(nexttabstop(f3.okbitbtn), &f3.cancelbitbtn);
 }
 

@@ -185,6 +185,7 @@ struct Words {
     std::string changesapplied;  // string 6
     std::string contrast, desktopcolours, lightonblack;
     std::string screenreader;
+    std::string transcript;  // the environment dialog's box
 };
 
 void PrintTo(const Words& w, std::ostream* out) {
@@ -217,7 +218,8 @@ const Words kCzech{1000,
                    "Kontrast",
                    "Barvy pracovní plochy",
                    "Světlé písmo na černé",
-                   "Běží odečítač obrazovky"};
+                   "Běží odečítač obrazovky",
+                   "Ukládat záznam hry do textového souboru"};
 const Words kEnglish{
     2000,
     "button",
@@ -245,7 +247,8 @@ const Words kEnglish{
     "Contrast",
     "Colours of the desktop",
     "Light text on black",
-    "A screen reader is running"};
+    "A screen reader is running",
+    "Keep a transcript of each day's play in a text file"};
 const Words kSlovak{3000,
                     "tlačidlo",
                     "začiarkavacie políčko",
@@ -272,7 +275,8 @@ const Words kSlovak{3000,
                     "Kontrast",
                     "Farby pracovnej plochy",
                     "Svetlé písmo na čiernej",
-                    "Beží čítač obrazovky"};
+                    "Beží čítač obrazovky",
+                    "Ukladať záznam hry do textového súboru"};
 
 class DialogSpeech : public ::testing::TestWithParam<Words> {};
 
@@ -329,12 +333,14 @@ TEST_P(DialogSpeech, TheEnvironmentDialogSaysItsTitleAndEachControlWithItsRoleAn
     const std::string item = w.group + ", " + w.ownitem + ", " + w.radio + ", " + w.selected;
     const std::string colours =
         w.contrast + ", " + w.desktopcolours + ", " + w.radio + ", " + w.selected;
-    const auto heard = rig.hear([&rig] { rig.form1().environmentsubmenu.trigger(); },
-                                {{[f3] { return f3; }, {"tab", "tab", "tab", "tab", "esc"}}});
+    const auto heard =
+        rig.hear([&rig] { rig.form1().environmentsubmenu.trigger(); },
+                 {{[f3] { return f3; }, {"tab", "tab", "tab", "tab", "tab", "esc"}}});
 
     EXPECT_EQ(heard, (std::vector<Heard>{{
                          now({w.environment, item}),
                          afterkey({colours}),
+                         afterkey({w.transcript + ", " + w.checkbox + ", " + w.checked}),
                          afterkey({button(w, w.ok)}),
                          afterkey({button(w, w.cancel)}),
                          afterkey({item}),

@@ -469,11 +469,12 @@ TEST(VirtualScreenPaging, AfterADeathPageUpShowsAndReadsTheTextThatKilledThePlay
 
     EXPECT_EQ(pageshown, "> down\nYou fall into the abyss.\nHere lies the hero.\n")
         << "the whole current turn, the wiped text included, laid out as rows";
-    EXPECT_EQ(braille, U"> down") << "the Braille display shows the line under the caret";
+    EXPECT_EQ(braille, U"You fall into the abyss.")
+        << "the Braille display shows the line under the caret";
+    const std::string death = "now:turn 2 of 2, > down, You fall into the abyss.";
     EXPECT_EQ(rig.log.events,
-              heard({"now:turn 2 of 2, > down", "now:You fall into the abyss.",
-                     "now:line 2, column 1", "now:Here lies the hero.",
-                     "now:turn 1 of 2, You are in the hall.", "click16", "now:turn 2 of 2, > down",
+              heard({death, "now:Here lies the hero.", "now:line 3, column 1", "now:empty line",
+                     "now:turn 1 of 2, You are in the hall.", "click16", death,
                      "now:Screen, " + padded("Here lies the hero."), "click16"}));
     EXPECT_FALSE(form->page) << "closed on the screen";
 }
@@ -487,7 +488,8 @@ TEST(VirtualScreenPaging, TheTurnIsSaidInTheInterfaceLanguageAndEachOpeningStart
         rig.log.events.clear();
         review(rig, {click(Qt::Key_PageUp)});
         ASSERT_GE(rig.log.events.size(), 3u);
-        EXPECT_EQ(rig.log.events[2], std::string("now:") + said + ", > down");
+        EXPECT_EQ(rig.log.events[2],
+                  std::string("now:") + said + ", > down, You fall into the abyss.");
         // Opened again: the screen as it is, not the page left.
         QString shown;
         TForm6* form = rig.form6.get();

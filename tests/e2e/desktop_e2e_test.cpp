@@ -22,17 +22,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-// Quiet this long means the program has stopped speaking.
-constexpr auto kSpeechOver = 1500ms;
-
-// Waits until the program has stopped sounding; returns when it fell quiet.
-SteadyTime waitForSpeechOver(DesktopSession& session, SteadyTime after, const std::string& what) {
-    const auto quiet = session.waitForQuiet(after, kSpeechOver, kReadingEnds);
-    if (!quiet) session.fail("the sound did not end after " + what);
-    session.note("quiet after " + what);
-    return *quiet;
-}
-
 // No input dialog opens within `wait`: the run has ended.
 void expectNoInputDialog(DesktopSession& session, std::chrono::milliseconds wait,
                          const std::string& why) {

@@ -6,7 +6,6 @@
 
 #include <ctime>
 #include <string>
-#include <thread>
 
 #include "support/desktopsession.h"
 #include "support/scenariochecks.h"
@@ -18,34 +17,14 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-constexpr auto kSpeechOver = 1500ms;
-
-SteadyTime waitForSpeechOver(DesktopSession& session, SteadyTime after, const std::string& what) {
-    const auto quiet = session.waitForQuiet(after, kSpeechOver, kReadingEnds);
-    if (!quiet) session.fail("the sound did not end after " + what);
-    session.note("quiet after " + what);
-    return *quiet;
-}
-
-// Something is heard after `key`, and it is words (a second and more), not
-// a click.
+// Something is heard after `key`, and it is words (most of a second and
+// more), not a click.
 SteadyTime expectWords(DesktopSession& session, SteadyTime key, const std::string& what) {
     const auto heard = expectHeard(session, key, what);
     const auto quiet = waitForSpeechOver(session, heard, what);
     const auto sounded = session.soundBetween(key, quiet);
     if (sounded < 900ms) session.fail(what + " sounded only " + ms(sounded));
     return quiet;
-}
-
-std::string copyAll(DesktopSession& session, XWindow window) {
-    const std::string before = session.display.clipboard();
-    session.press(window, "ctrl+a ctrl+c");
-    const auto deadline = Clock::now() + 3s;
-    for (;;) {
-        std::string copied = session.display.clipboard();
-        if ((!copied.empty() && copied != before) || Clock::now() > deadline) return copied;
-        std::this_thread::sleep_for(50ms);
-    }
 }
 
 std::string todaysTranscript() {
@@ -77,21 +56,20 @@ TEST(EndToEndMemory, AfterADeathF3AndThePagesOfTheReviewSayItAgain) {
     const auto review = session.display.waitFor(DesktopSession::kScreenTitle, 5s);
     ASSERT_TRUE(review) << session.diagnostics();
     waitForSpeechOver(session, Clock::now(), "the review's opening");
-    const std::string screen = copyAll(session, *review);
+    const std::string screen = session.copyText(*review);
     ASSERT_NE(screen.find("Zde leží Vojta Pátral"), std::string::npos) << screen;
     EXPECT_EQ(screen.find("> v"), std::string::npos) << "the screen shows no answers";
 
-    // PageUp: the whole turn since the last answer, its number and first line said.
+    // PageUp: the whole turn since the last answer, its number, the answer
+    // and the text it brought said: the death's own words.
     expectWords(session, session.press(*review, "Prior"), "PageUp");
-    const std::string page = copyAll(session, *review);
+    const std::string page = session.copyText(*review);
     EXPECT_EQ(page.rfind("> v\n", 0), 0u) << page;
     EXPECT_NE(page.find("Zde leží Vojta Pátral"), std::string::npos) << page;
     const std::string killed = page.substr(4, page.find('\n', 4) - 4);
     EXPECT_FALSE(killed.empty()) << page;
     EXPECT_EQ(screen.find(killed), std::string::npos)
         << "the page holds the text that the death wiped: " << killed;
-    // Down reads the death's own text.
-    expectWords(session, session.press(*review, "Down"), "Down on the death's page");
 
     session.press(*review, "Escape");
     ASSERT_TRUE(session.display.waitUntilGone(DesktopSession::kScreenTitle, 5s));
@@ -104,7 +82,7 @@ TEST(EndToEndMemory, AfterADeathF3AndThePagesOfTheReviewSayItAgain) {
     const std::string transcript(bytes.begin(), bytes.end());
     std::size_t at = 0;
     for (const char* line : {"> ne\n", "> v\n", "> v\n", "> v\n", "Zde leží Vojta Pátral",
-                             "Chceš si zahrát ještě jednou?\n> ne\n"}) {
+                             "Chceš si zahrát ještě jednou? Napiš ano nebo ne\n> ne\n"}) {
         at = transcript.find(line, at);
         ASSERT_NE(at, std::string::npos) << line << " in\n" << transcript;
     }

@@ -493,6 +493,12 @@ std::string DesktopSession::inputLine(XWindow dialog) {
     return line;
 }
 
+std::string DesktopSession::copyText(XWindow window) {
+    std::string text = copyAll(*this, window);
+    note("copied " + std::to_string(text.size()) + " bytes");
+    return text;
+}
+
 std::string DesktopSession::screenText(XWindow from) {
     press(from, "Up");
     const auto screen = display.waitFor(kScreenTitle, 5s);

@@ -186,8 +186,10 @@ class DesktopSession {
     std::string inputLine(XWindow dialog);
     // the text screen, from the virtual screen that Up opens from `from`
     // (the input dialog, or the main window once a run was started) and
-    // that Escape closes again.
+    // that Escape closes again;
     std::string screenText(XWindow from);
+    // the whole text of an open window's focused text (the screen review's page).
+    std::string copyText(XWindow window);
 
     SteadyTime press(XWindow window, const std::string& keys) {
         const auto sent = display.press(window, keys);

@@ -31,6 +31,18 @@ inline SteadyTime expectHeard(DesktopSession& session, SteadyTime action, const 
     return *heard;
 }
 
+// Quiet this long means the program has stopped speaking.
+inline constexpr std::chrono::milliseconds kSpeechOver{1500};
+
+// Waits until the program has stopped sounding; returns when it fell quiet.
+inline SteadyTime waitForSpeechOver(DesktopSession& session, SteadyTime after,
+                                    const std::string& what) {
+    const auto quiet = session.waitForQuiet(after, kSpeechOver, kReadingEnds);
+    if (!quiet) session.fail("the sound did not end after " + what);
+    session.note("quiet after " + what);
+    return *quiet;
+}
+
 inline std::vector<unsigned char> readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
