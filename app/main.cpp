@@ -118,6 +118,10 @@ int main(int argc, char** argv) {
     Form1.brailleoutput.attach(Form2, Form2);
     Form1.brailleoutput.attach(Form6, Form6);
     Form2.showvirtualscreen = [&Form6] { Form6.showvirtualscreen(); };
+    Form1.showvirtualscreenat = [&Form6](int row, int column) {
+        Form6.showvirtualscreen(row, column);
+    };
+    Form2.showvirtualscreenat = Form1.showvirtualscreenat;
     Form1.followtext(Form2, Form6);
     Form3.textlook = &Form1.textlook;
     // A window closed while it started ends the program here.

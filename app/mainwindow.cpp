@@ -152,6 +152,12 @@ TForm1::TForm1(QtHost& host, TForm1Options options)
     loadtextlook();
     fitscreen();
     brailleoutput.attach(*this, *this);
+    // Past the screen's first line the display reads on into the history of
+    // turns, which the program's switch of the review turns off with it.
+    brailleoutput.setearlierturns([this](std::size_t back, std::size_t onscreen) {
+        if (!machine.reviewallowed()) return std::vector<PrintedLine>();
+        return earlierturnlines(machine.history, back, onscreen);
+    });
     nameaccessibly(*this);
 }
 
@@ -260,8 +266,8 @@ void TForm1::finishstart() {
 void TForm1::loadkeyboardtables() {
     try {
         // A table with faulty lines still loads; the user hears of them once.
-        const std::string faults =
-            keyboard.braille.loadbrailletable(machine.folder / kBrailleTableFile);
+        const std::string faults = keyboard.braille.loadbrailletable(
+            machine.folder / brailletablefile(machine.languagebase));
         if (!faults.empty()) host_.showerror(QString::fromUtf8(faults));
     } catch (const BrailleTableError& error) {
         // The window still opens; chords then type nothing but the space.
@@ -337,20 +343,47 @@ void TForm1::showscreen() {
     braillechanged();
 }
 
-BrailleLine TForm1::brailleline() const {
+int TForm1::lastprintedrow() const {
     const std::vector<std::string>& screen = machine.printmemo;
     const int cursorrow = std::min<int>(machine.cursor.row(), static_cast<int>(screen.size()) - 1);
-    for (int row = cursorrow; row >= 0; --row) {
-        std::string text = screen[static_cast<std::size_t>(row)];
-        while (!text.empty() && text.back() == ' ') text.pop_back();
-        if (text.empty()) continue;
-        BrailleLine line;
-        for (const char c : text) line.text += cp1250ToUnicode(static_cast<unsigned char>(c));
-        // Below the line (after its line end) the cursor is shown after its text.
-        line.cursor = row == cursorrow ? machine.cursor.column() : static_cast<int>(text.size());
+    for (int row = cursorrow; row >= 0; --row)
+        if (screen[static_cast<std::size_t>(row)].find_first_not_of(' ') != std::string::npos)
+            return row;
+    return -1;
+}
+
+BrailleLine TForm1::brailleline() const {
+    BrailleLine line;
+    if (machine.keywait) {
+        // The screen-full pause: its text, with the cursor after it, until a
+        // key (the display's Enter among them) ends it.
+        for (const char c : machine.getstring(41))
+            line.text += cp1250ToUnicode(static_cast<unsigned char>(c));
+        line.cursor = static_cast<int>(line.text.size());
         return line;
     }
-    return {};
+    const int row = lastprintedrow();
+    if (row < 0) return line;
+    std::string text = machine.printmemo[static_cast<std::size_t>(row)];
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    for (const char c : text) line.text += cp1250ToUnicode(static_cast<unsigned char>(c));
+    // Below the line (after its line end) the cursor is shown after its text.
+    line.cursor =
+        row == machine.cursor.row() ? machine.cursor.column() : static_cast<int>(text.size());
+    return line;
+}
+
+PrintedLines TForm1::brailleprinted() const {
+    // In the pause the whole full screen is above the pause's text.
+    const int last = machine.keywait ? kScreenRows - 1 : lastprintedrow() - 1;
+    PrintedLines printed = printedlines(machine.printmemo, last, machine.turnrow());
+    // The line printed last is on the screen too, below the ones read.
+    if (!machine.keywait && lastprintedrow() >= 0) ++printed.onscreen;
+    return printed;
+}
+
+void TForm1::braillereview(int row, int column) {
+    if (runstarted && showvirtualscreenat) showvirtualscreenat(row, column);
 }
 
 void TForm1::setrunitems(bool enabled) {
@@ -379,6 +412,7 @@ void TForm1::StartsubmenuClick() {
         machine.opendatafile();
         runstarted = true;
         machine.resetrun();
+        machine.beginturn();
         options_.program(machine);
         machine.print(machine.getstring(25), 0);
     } catch (const std::exception& error) {

@@ -127,6 +127,8 @@ class TForm1 : public QMainWindow, public BrailleView {
     // Opens the virtual screen (Up or Down alone during a run). Until it is
     // set, those keys only empty keybuffer, as the screen does on opening.
     std::function<void()> showvirtualscreen;
+    // Opens it with the caret on a row and column of the screen.
+    std::function<void(int row, int column)> showvirtualscreenat;
 
     // The voice dialog's operations, wired once it exists (empty: skipped).
     std::function<void()> readvoicesettings;
@@ -144,8 +146,14 @@ class TForm1 : public QMainWindow, public BrailleView {
     bool leavetoscreenreader() const { return brailleoutput.leavetoscreenreader(); }
 
     // The screen line printed last (the last one with text at or above the
-    // cursor) and the cursor in it.
+    // cursor) and the cursor in it; in the screen-full pause, its text. The
+    // display's reading keys go over the lines above it, and its routing
+    // keys open the virtual screen there, once a run has been started (as
+    // Up does).
     BrailleLine brailleline() const override;
+    bool braillereadsprinted() const override { return true; }
+    PrintedLines brailleprinted() const override;
+    void braillereview(int row, int column) override;
     std::filesystem::path settingspath() const;
 
     // The settings dialogs of the menu, created after this window.
@@ -204,6 +212,8 @@ class TForm1 : public QMainWindow, public BrailleView {
     void opensounds();
     void FormClose();
     void showscreen();
+    // The row of the line printed last (-1: none).
+    int lastprintedrow() const;
     void setrunitems(bool enabled);
     void saveramreporting();
     void freesounds();

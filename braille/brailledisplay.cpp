@@ -12,8 +12,8 @@
 #include <cstddef>
 #include <utility>
 
-#include "l10n/cp1250.h"
 #include "braille/braillewindow.h"
+#include "l10n/cp1250.h"
 #include "loader/sharedlibrary.h"
 
 namespace ulvora {
@@ -81,6 +81,22 @@ constexpr std::array<SymKey, 9> kSymKeys = {{
     {BRLAPI_KEY_SYM_DOWN,      BrailleKey::Kind::down},
     {BRLAPI_KEY_SYM_HOME,      BrailleKey::Kind::home},
     {BRLAPI_KEY_SYM_END,       BrailleKey::Kind::end},
+}};
+struct CommandKey {
+    unsigned long long command;
+    BrailleKey::Kind kind;
+};
+
+// The display's reading keys. Many displays send TOP_LEFT and BOT_LEFT for
+// their top and bottom keys: they do the same here, as every line being
+// read starts at its left end.
+constexpr std::array<CommandKey, 6> kCommandKeys = {{
+    {BRLAPI_KEY_CMD_LNUP,     BrailleKey::Kind::lineup},
+    {BRLAPI_KEY_CMD_LNDN,     BrailleKey::Kind::linedown},
+    {BRLAPI_KEY_CMD_TOP,      BrailleKey::Kind::top},
+    {BRLAPI_KEY_CMD_TOP_LEFT, BrailleKey::Kind::top},
+    {BRLAPI_KEY_CMD_BOT,      BrailleKey::Kind::bottom},
+    {BRLAPI_KEY_CMD_BOT_LEFT, BrailleKey::Kind::bottom},
 }};
 // clang-format on
 
@@ -206,6 +222,8 @@ BrailleKeyCode decodebraillekey(unsigned long long code) {
     const unsigned long long command = code & BRLAPI_KEY_CODE_MASK;
     if (command == BRLAPI_KEY_CMD_FWINLT) return {BrailleKeyCode::Action::panleft, {}};
     if (command == BRLAPI_KEY_CMD_FWINRT) return {BrailleKeyCode::Action::panright, {}};
+    for (const CommandKey& row : kCommandKeys)
+        if (row.command == command) return keyof(row.kind);
     return {};
 }
 
@@ -214,6 +232,7 @@ struct BrailleDisplay::Shared {
     KeyHandler onkey;  // empty once the owner is gone
     std::u32string text;
     int cursor = 0;
+    bool atend = false;
     bool released = false;
     bool stop = false;
     bool changed = true;  // the line changed since the thread took it
@@ -266,11 +285,21 @@ bool takekeys(SharedState& shared, Connection& connection, BrailleWindow& window
     while ((read = brlapi().readKey(connection.handle(), 0, &code)) > 0) {
         const BrailleKeyCode key = decodebraillekey(code);
         switch (key.action) {
+            // Past an end of the line the owner goes on to the line before
+            // or after it, as BRLTTY does over a screen.
             case BrailleKeyCode::Action::panleft:
-                dirty = window.panleft() || dirty;
+                if (window.panleft()) {
+                    dirty = true;
+                } else {
+                    shared.handkey({BrailleKey::Kind::panbefore});
+                }
                 break;
             case BrailleKeyCode::Action::panright:
-                dirty = window.panright() || dirty;
+                if (window.panright()) {
+                    dirty = true;
+                } else {
+                    shared.handkey({BrailleKey::Kind::panafter});
+                }
                 break;
             case BrailleKeyCode::Action::route:
                 shared.handkey({BrailleKey::Kind::route, window.routed(key.key.value)});
@@ -308,7 +337,7 @@ void serve(SharedState& shared, Connection& connection) {
             const std::lock_guard lock(shared.mutex);
             if (shared.stop || shared.released) break;
             if (shared.changed) {
-                window.show(shared.text, shared.cursor);
+                window.show(shared.text, shared.cursor, shared.atend);
                 shared.changed = false;
                 dirty = true;
             }
@@ -390,11 +419,12 @@ BrailleDisplay::~BrailleDisplay() {
     }
 }
 
-void BrailleDisplay::show(std::u32string text, int cursor) {
+void BrailleDisplay::show(std::u32string text, int cursor, bool atend) {
     const std::lock_guard lock(shared_->mutex);
-    if (text == shared_->text && cursor == shared_->cursor) return;
+    if (text == shared_->text && cursor == shared_->cursor && atend == shared_->atend) return;
     shared_->text = std::move(text);
     shared_->cursor = cursor;
+    shared_->atend = atend;
     shared_->changed = true;
     shared_->wake.wake();
 }

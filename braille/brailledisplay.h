@@ -35,6 +35,16 @@ struct BrailleKey {
         down,
         home,
         end,
+        // The reading keys: the display moves over the lines printed before
+        // the one it shows by itself (the input line, the line printed last).
+        lineup,
+        linedown,
+        top,     // the first line of the current turn
+        bottom,  // back to the line the display shows by itself
+        // A panning key at an end of the line shown: the display goes on to
+        // the end of the line before it, or the start of the line after it.
+        panbefore,
+        panafter,
     };
     Kind kind;
     int value = 0;
@@ -47,8 +57,8 @@ std::string chordofdots(int dots);
 
 // The key a BrlAPI key code stands for, or nothing for the codes the
 // program does not use. Panning keys are not among them: the display pans
-// by itself. Dots 7 and 8 alone are Backspace and Enter, as BRLTTY's key
-// tables make them on an eight-dot keyboard.
+// by itself, and only a pan past an end of the line becomes a key. Dots 7 and 8 alone are Backspace
+// and Enter, as BRLTTY's key tables make them on an eight-dot keyboard.
 struct BrailleKeyCode {
     enum class Action { none, key, panleft, panright, route };
     Action action = Action::none;
@@ -71,8 +81,10 @@ class BrailleDisplay {
     BrailleDisplay& operator=(const BrailleDisplay&) = delete;
 
     // The line to show and the cursor's position in it (its length: after
-    // the end). Returns at once; written as soon as the display is ours.
-    void show(std::u32string text, int cursor);
+    // the end; -1: no cursor, a line being read). A line without a cursor
+    // is shown from its start, or from its last window with `atend`.
+    // Returns at once; written as soon as the display is ours.
+    void show(std::u32string text, int cursor, bool atend = false);
     // Released: the display is given back to the server (and so to a
     // screen reader) and nothing is written until it is taken again.
     void setreleased(bool released);

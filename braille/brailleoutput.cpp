@@ -38,15 +38,36 @@ QWidget* keytarget() {
 }
 
 // A press and a release, handled now: the display's key has its turn.
-void sendkey(int key, const QString& text) {
+void sendkey(int key, const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     const QPointer<QWidget> target = keytarget();
     if (target == nullptr) return;
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
     QCoreApplication::sendEvent(target, &press);
     // The press may have closed the window (Enter in a dialog).
     if (target == nullptr) return;
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
     QCoreApplication::sendEvent(target, &release);
+}
+
+struct ReviewKey {
+    BrailleKey::Kind kind;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+// The reading keys in a view that reads its own lines: its arrow keys.
+// clang-format off
+constexpr std::array<ReviewKey, 4> kReviewKeys = {{
+    {BrailleKey::Kind::lineup,   Qt::Key_Up,   Qt::NoModifier},
+    {BrailleKey::Kind::linedown, Qt::Key_Down, Qt::NoModifier},
+    {BrailleKey::Kind::top,      Qt::Key_Home, Qt::ControlModifier},
+    {BrailleKey::Kind::bottom,   Qt::Key_End,  Qt::ControlModifier},
+}};
+// clang-format on
+
+bool ismodifier(int key) {
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
+           key == Qt::Key_Meta || key == Qt::Key_AltGr;
 }
 
 // A key of the display on its way to the user-interface thread.
@@ -78,17 +99,38 @@ void BrailleView::braillecharacter(char32_t c) {
     sendkey(key, text);
 }
 
+void BrailleView::braillereview(int, int) {}
+
 void BrailleView::braillechanged() {
     if (output_) output_->changed(*this);
+}
+
+void BrailleView::braillefromturnstart() {
+    if (!output_) return;
+    output_->fromturnstart_ = this;
+    // Shown again even if it never lost the attention.
+    if (output_->shown_ == this) output_->shown_ = nullptr;
 }
 
 BrailleOutput::BrailleOutput() : display_([this](const BrailleKey& key) { postkey(key); }) {
     // A dialog opening or closing moves the focus: its line is shown.
     connect(qApp, &QApplication::focusChanged, this, [this] { refresh(); });
+    qApp->installEventFilter(this);
 }
 
 BrailleOutput::~BrailleOutput() {
+    qApp->removeEventFilter(this);
     for (const Attached& attached : views_) attached.view->output_ = nullptr;
+}
+
+bool BrailleOutput::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && !ismodifier(static_cast<QKeyEvent*>(event)->key()))
+        backtoline();
+    return QObject::eventFilter(watched, event);
+}
+
+void BrailleOutput::backtoline() {
+    if (reading_.bottom()) refresh();
 }
 
 void BrailleOutput::attach(QWidget& window, BrailleView& view) {
@@ -101,6 +143,8 @@ void BrailleOutput::attach(QWidget& window, BrailleView& view) {
 void BrailleOutput::detach(BrailleView& view) {
     std::erase_if(views_, [&view](const Attached& attached) { return attached.view == &view; });
     view.output_ = nullptr;
+    if (shown_ == &view) shown_ = nullptr;
+    if (fromturnstart_ == &view) fromturnstart_ = nullptr;
 }
 
 BrailleView* BrailleOutput::current() const {
@@ -121,8 +165,63 @@ void BrailleOutput::changed(BrailleView& view) {
 void BrailleOutput::refresh() {
     BrailleView* view = current();
     if (view == nullptr) return;
+    if (view != shown_) {
+        // Reading keys read the window that has the attention: another
+        // window starts at its own line, or at its turn's first line.
+        shown_ = view;
+        reading_.bottom();
+        if (fromturnstart_ == view) {
+            fromturnstart_ = nullptr;
+            if (view->braillereadsprinted())
+                reading_.top([view] { return view->brailleprinted(); });
+        }
+    }
+    if (reading_.reading()) {
+        display_.show(reading_.line().text, -1, reading_.atend());
+        return;
+    }
     BrailleLine line = view->brailleline();
     display_.show(std::move(line.text), line.cursor);
+}
+
+bool BrailleOutput::readingkey(BrailleView* view, const BrailleKey& key) {
+    using Kind = BrailleKey::Kind;
+    const auto review = std::find_if(kReviewKeys.begin(), kReviewKeys.end(),
+                                     [&key](const ReviewKey& row) { return row.kind == key.kind; });
+    const bool panning = key.kind == Kind::panbefore || key.kind == Kind::panafter;
+    if (review == kReviewKeys.end() && !panning) return false;
+    if (view == nullptr) return true;
+    if (!view->braillereadsprinted()) {
+        // The review moves its own caret, and the display follows it.
+        if (review != kReviewKeys.end()) sendkey(review->key, QString(), review->modifiers);
+        return true;
+    }
+    const auto printed = [view] { return view->brailleprinted(); };
+    bool moved = false;
+    switch (key.kind) {
+        case Kind::lineup:
+            moved = reading_.lineup(printed);
+            break;
+        case Kind::linedown:
+            moved = reading_.linedown();
+            break;
+        case Kind::top:
+            moved = reading_.top(printed);
+            break;
+        case Kind::bottom:
+            moved = reading_.bottom();
+            break;
+        case Kind::panbefore:
+            moved = reading_.panbefore(printed);
+            break;
+        case Kind::panafter:
+            moved = reading_.panafter();
+            break;
+        default:
+            break;
+    }
+    if (moved) refresh();
+    return true;
 }
 
 void BrailleOutput::setleavetoscreenreader(bool leave) {
@@ -145,6 +244,15 @@ void BrailleOutput::takekey(const BrailleKey& key) {
     // A key that was on its way when the display was given away is dropped.
     if (leave_) return;
     BrailleView* view = current();
+    if (readingkey(view, key)) return;
+    if (key.kind == BrailleKey::Kind::route && reading_.reading()) {
+        // Over a printed line: the review opens there, where it can.
+        const PrintedLine line = reading_.line();
+        if (view != nullptr && line.row >= 0) view->braillereview(line.row, key.value);
+        return;
+    }
+    // Any other key is typed where the view's own line is.
+    backtoline();
     switch (key.kind) {
         case BrailleKey::Kind::dots:
             if (view != nullptr) view->brailledots(chordofdots(key.value));

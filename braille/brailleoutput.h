@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "braille/brailledisplay.h"
+#include "braille/braillereading.h"
 
 namespace ulvora {
 
@@ -49,9 +50,20 @@ class BrailleView {
     // A character the server translated from the user's dots itself.
     virtual void braillecharacter(char32_t c);
 
+    // The lines printed above the view's own line, which the display's
+    // reading keys move over. A view without them (the screen review, which
+    // shows a line of its own text) gets those keys as its arrow keys.
+    virtual bool braillereadsprinted() const { return false; }
+    virtual PrintedLines brailleprinted() const { return {}; }
+    // A routing key over `column` of the printed line on screen row `row`.
+    virtual void braillereview(int row, int column);
+
   protected:
     // The line or the cursor changed.
     void braillechanged();
+    // The next time this view gets the attention, the display shows the
+    // first line of the current turn instead of the view's own line.
+    void braillefromturnstart();
 
   private:
     friend class BrailleOutput;
@@ -82,19 +94,35 @@ class BrailleOutput : public QObject {
     // Acts on a key of the display (on the user-interface thread).
     void takekey(const BrailleKey& key);
 
+    // Where the display's line-up key goes on past the screen's first line.
+    void setearlierturns(BrailleReading::EarlierTurn earlier) {
+        reading_.earlierturn = std::move(earlier);
+    }
+    // The display reads a printed line, not the view's own line.
+    bool reading() const { return reading_.reading(); }
+
   protected:
     bool event(QEvent* event) override;
+    // A key typed on the keyboard brings the display back to the view's line.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    friend class BrailleView;
     struct Attached {
         QPointer<QWidget> window;
         BrailleView* view;
     };
     BrailleView* current() const;
     void refresh();
+    // Acts on a reading key: true when `key` is one.
+    bool readingkey(BrailleView* view, const BrailleKey& key);
+    void backtoline();
 
     std::vector<Attached> views_;
     bool leave_ = false;
+    BrailleReading reading_;
+    BrailleView* shown_ = nullptr;          // the view whose attention was shown last
+    BrailleView* fromturnstart_ = nullptr;  // shows its turn's first line when it comes
     BrailleDisplay display_;
 };
 

@@ -5,8 +5,13 @@
 
 namespace ulvora {
 
-void BrailleWindow::show(std::u32string text, int cursor) {
+void BrailleWindow::show(std::u32string text, int cursor, bool atend) {
     text_ = std::move(text);
+    if (cursor < 0) {
+        cursor_ = -1;
+        offset_ = atend && cells_ > 0 ? lastposition() / cells_ * cells_ : 0;
+        return;
+    }
     cursor_ = std::clamp(cursor, 0, static_cast<int>(text_.size()));
     follow();
 }
@@ -18,10 +23,14 @@ void BrailleWindow::setcells(int cells) {
 }
 
 int BrailleWindow::lastposition() const {
-    return std::max(static_cast<int>(text_.size()) - 1, cursor_);
+    return std::max({static_cast<int>(text_.size()) - 1, cursor_, 0});
 }
 
 void BrailleWindow::follow() {
+    if (cursor_ < 0) {
+        offset_ = 0;
+        return;
+    }
     if (cells_ <= 0) {
         offset_ = 0;
         return;
@@ -56,7 +65,7 @@ std::u32string BrailleWindow::visible() const {
 }
 
 int BrailleWindow::visiblecursor() const {
-    if (cells_ <= 0 || cursor_ < offset_ || cursor_ >= offset_ + cells_) return 0;
+    if (cells_ <= 0 || cursor_ < 0 || cursor_ < offset_ || cursor_ >= offset_ + cells_) return 0;
     return cursor_ - offset_ + 1;
 }
 

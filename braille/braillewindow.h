@@ -16,8 +16,9 @@ class BrailleWindow {
     // A new line and cursor (an index into the line; the line's length when
     // the cursor stands after its end). The window stays where it is while
     // the cursor is inside it, and otherwise jumps to the width-aligned
-    // window that holds the cursor.
-    void show(std::u32string text, int cursor);
+    // window that holds the cursor. A line without a cursor (-1), one being
+    // read, starts at its first window, or at its last with `atend`.
+    void show(std::u32string text, int cursor, bool atend = false);
     // The display's width; 0 while none is known (nothing is shown).
     void setcells(int cells);
 
@@ -46,7 +47,7 @@ class BrailleWindow {
     void follow();  // brings the cursor into the window
 
     std::u32string text_;
-    int cursor_ = 0;
+    int cursor_ = 0;  // -1: none
     int cells_ = 0;
     int offset_ = 0;
 };

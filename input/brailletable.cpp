@@ -8,6 +8,26 @@
 #include "runtime/files.h"
 
 namespace ulvora {
+
+namespace {
+
+struct LanguageTable {
+    int languagebase;
+    const char* file;
+};
+
+constexpr LanguageTable kLanguageTables[] = {
+    {3000, "slovak.ebt"},
+};
+
+}  // namespace
+
+const char* brailletablefile(int languagebase) {
+    for (const LanguageTable& row : kLanguageTables)
+        if (row.languagebase == languagebase) return row.file;
+    return kBrailleTableFile;
+}
+
 namespace {
 
 constexpr const char* kCapitalPrefix = "#cap";

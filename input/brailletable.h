@@ -18,6 +18,10 @@ namespace ulvora {
 
 inline constexpr const char* kBrailleTableFile = "czech.ebt";
 
+// The table of an interface language (its string base): Slovak has a table
+// of its own, with its letters ä, ô and ŕ; the others type Czech.
+const char* brailletablefile(int languagebase);
+
 struct BraillePrefixEntry {
     std::string name;  // begins with "#", e.g. "#cap"
     std::string dots;

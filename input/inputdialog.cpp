@@ -92,8 +92,13 @@ bool TForm2::ask(std::string& text) {
     recallat_ = machine_.history.answers().size();
     typedbefore_.clear();
     inputedit.setFocus();
+    braillefromturnstart();
     const bool confirmed = exec() == QDialog::Accepted;
-    if (confirmed) text = machinetext(inputedit.text());
+    if (confirmed) {
+        text = machinetext(inputedit.text());
+        // What is printed from here on answers this line.
+        machine_.beginturn();
+    }
     // Keys typed after the dialog belong to the main window again; some
     // platforms leave no window active once a modal dialog has closed.
     if (QWidget* owner = parentWidget()) owner->activateWindow();
@@ -338,6 +343,14 @@ void TForm2::insertchordtext(const std::string& text) {
 
 BrailleLine TForm2::brailleline() const {
     return {inputedit.text().toStdU32String(), inputedit.cursorPosition()};
+}
+
+PrintedLines TForm2::brailleprinted() const {
+    return printedlines(machine_.printmemo, machine_.cursor.row(), machine_.turnrow());
+}
+
+void TForm2::braillereview(int row, int column) {
+    if (showvirtualscreenat) showvirtualscreenat(row, column);
 }
 
 void TForm2::brailleroute(int position) {

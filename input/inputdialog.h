@@ -53,6 +53,8 @@ class TForm2 : public QDialog, public BrailleView {
     // speed and volume): true when the key was one of them, which then goes
     // no further. Empty: none.
     std::function<bool(const QKeyEvent&)> windowkeys;
+    // Opens it with the caret on a row and column of the screen.
+    std::function<void(int row, int column)> showvirtualscreenat;
 
     // Focus changes are spoken: false until the edit box has gained the
     // focus once after the dialog opened.
@@ -81,6 +83,13 @@ class TForm2 : public QDialog, public BrailleView {
     void brailleroute(int position) override;
     void brailledots(const std::string& chord) override;
     void braillecharacter(char32_t c) override;
+    // Above the line being typed, the display's reading keys go over the
+    // screen's lines up to the question; when the dialog opens, the display
+    // shows the current turn's first line (the reply's), for the user to
+    // read down from. A routing key on a screen line opens the review there.
+    bool braillereadsprinted() const override { return true; }
+    PrintedLines brailleprinted() const override;
+    void braillereview(int row, int column) override;
 
     // The focus announcements.
     void inputeditEnter();

@@ -375,4 +375,11 @@ Step commandTurn(Game& game) {
     return obey(game);
 }
 
+std::vector<std::string_view> verbwords() {
+    std::vector<std::string_view> words;
+    for (const VerbRow& row : kVerbs) words.push_back(row.text);
+    for (const MoveRow& row : kMoves) words.push_back(row.text);
+    return words;
+}
+
 }  // namespace ulvora::program

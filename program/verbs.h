@@ -2,6 +2,9 @@
 // and the verbs.
 #pragma once
 
+#include <string_view>
+#include <vector>
+
 #include "program/game.h"
 
 namespace ulvora::program {
@@ -11,5 +14,8 @@ Step commandTurn(Game& game);
 
 // Splits cmdline into the verb part (cmdline) and the noun.
 void splitLine(State& state);
+
+// The words the command loop knows as verbs and moves (UTF-8).
+std::vector<std::string_view> verbwords();
 
 }  // namespace ulvora::program

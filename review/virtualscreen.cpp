@@ -143,12 +143,18 @@ void TForm6::screentones() {
     machine_.cuesound({300, 450}, 100, 5);
 }
 
-void TForm6::showvirtualscreen() {
+void TForm6::showvirtualscreen(int row, int column) {
     if (!machine_.reviewallowed()) return;
     machine_.keybuffer.clear();
 
     page.reset();
     showtext(machine_.printmemo);
+    const QTextBlock block = virtualscrmemo.document()->findBlockByNumber(std::max(row, 0));
+    if (block.isValid()) {
+        QTextCursor caret(block);
+        caret.setPosition(block.position() + std::clamp(column, 0, block.length() - 1));
+        virtualscrmemo.setTextCursor(caret);
+    }
     virtualscrmemo.setFocus();
 
     screentones();

@@ -46,9 +46,10 @@ class TForm6 : public QDialog, public BrailleView {
     // speed and volume): true when the key was one of them. Empty: none.
     std::function<bool(const QKeyEvent&)> windowkeys;
 
-    // Opens over a fresh copy of the screen and returns when closed; does
-    // nothing while byte 50730 of the memory image is 1.
-    void showvirtualscreen();
+    // Opens over a fresh copy of the screen, the caret on `row` and
+    // `column` of it, and returns when closed; does nothing while byte 50730
+    // of the memory image is 1.
+    void showvirtualscreen(int row = 0, int column = 0);
 
     // Sizes the dialog for a whole row of the screen and half its rows at
     // the copy's font, within the desktop.

@@ -8,6 +8,7 @@
 // Windows-1250 bytes.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -70,6 +71,18 @@ class Machine {
     // printmemo's 24 lines; a line written to is padded to 80 characters.
     std::vector<std::string> printmemo;
     tscrcursor cursor;
+    // Rows that have left the screen since the start, scrolled off its top
+    // or wiped with it: screen row r is row rowsgone + r of all that was
+    // printed. `turnstart` is the row of all printed on which the current
+    // turn began (a run started, an answer taken).
+    std::int64_t rowsgone = 0;
+    std::int64_t turnstart = 0;
+    // Marks the cursor's row as the current turn's first.
+    void beginturn() { turnstart = rowsgone + cursor.row(); }
+    // The screen row the current turn began on; 0 when above the screen.
+    int turnrow() const {
+        return static_cast<int>(std::max<std::int64_t>(turnstart - rowsgone, 0));
+    }
 
     // String n of the current language.
     std::string getstring(int n) const;

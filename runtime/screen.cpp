@@ -33,6 +33,7 @@ void Machine::newlinestep(int& column, int& row) {
         screenfull(column, row);
     } else {
         row = kScreenRows - 1;
+        ++rowsgone;
         printmemo.erase(printmemo.begin());
         printmemo.emplace_back();
     }
@@ -42,10 +43,15 @@ void Machine::screenfull(int& column, int& row) {
     host.screenChanged();
     speech.speakandwait(getstring(41));
     keywait = true;
+    // Shown as waiting (a Braille display shows the pause's text).
+    host.screenChanged();
     host.waitUntil([this] { return !keybuffer.empty(); });
     keywait = false;
     takekeys();
+    const std::int64_t gone = rowsgone;
     cls();
+    // Without speech the screen is not wiped, but its text starts at the top again.
+    if (rowsgone == gone) rowsgone += kScreenRows;
     column = 0;
     row = 0;
 }
@@ -113,6 +119,7 @@ void Machine::print(const std::string& text, std::uint8_t mode) {
 void Machine::cls() {
     if (!voiceallowed) return;
     printmemo.assign(kScreenRows, std::string());
+    rowsgone += kScreenRows;
     history.cleared();
     cursor.setcolumn(0);
     cursor.setrow(0);

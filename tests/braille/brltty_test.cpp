@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/settings.h"
 #include "braille/privatebrltty.h"
@@ -44,7 +46,13 @@ class BrailleDisplayTest : public ::testing::Test {
   protected:
     void SetUp() override {
         program_ = brlttyprogram();
-        if (!program_) GTEST_SKIP() << "BRLTTY is not installed (Debian package brltty)";
+        // The test command installs BRLTTY: without it these tests fail, so
+        // that a run which cannot test the display never passes for one
+        // that did. A developer may skip them on purpose.
+        if (!program_ && std::getenv("ULVORA_SKIP_BRLTTY") != nullptr)
+            GTEST_SKIP() << "BRLTTY is not installed and ULVORA_SKIP_BRLTTY is set";
+        ASSERT_TRUE(program_) << "BRLTTY is not installed (Debian package brltty); set "
+                                 "ULVORA_SKIP_BRLTTY=1 to skip the display's tests";
         folder_ = freshfolder();
         const int port = freeport(5101 + static_cast<int>(::getpid() % 3000), 12000);
         ASSERT_GT(port, 0);
@@ -132,7 +140,8 @@ TEST_F(BrailleDisplayTest, InputDialogShowsEachKeyAndTheCaretAndRoutingMovesIt) 
     std::string answer;
     Desktop d(asking(answer));
     answerwith(d, [this](TForm2& f) {
-        EXPECT_TRUE(waitfor([&] { return shows("", 0); })) << "the empty line; " << seen();
+        EXPECT_TRUE(waitfor([&] { return shows("Kam půjdeš?", -1); }))
+            << "the turn from its first line; " << seen();
         std::string typed;
         for (const char c : std::string("lampa")) {
             typechar(f.inputedit, QChar(c));
@@ -164,7 +173,7 @@ TEST_F(BrailleDisplayTest, ALongLinePansWithTheDisplaysKeys) {
     Desktop d(asking(answer));
     const std::string line = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMN";  // 50
     answerwith(d, [&](TForm2& f) {
-        ASSERT_TRUE(waitfor([&] { return shows("", 0); })) << "the empty line; " << seen();
+        ASSERT_TRUE(waitfor([&] { return shows("Kam půjdeš?", -1); })) << seen();
         for (const char c : line) typechar(f.inputedit, QChar(c));
         EXPECT_TRUE(waitfor([&] { return shows(line.substr(40), 10); }))
             << "the window holding the caret; " << seen();
@@ -188,8 +197,9 @@ TEST_P(BrailleDisplayDots, TypeACzechWordWithACapitalThroughTheBrailleTable) {
     Desktop d(asking(answer));
     d.form1->braillekeys = GetParam();
     answerwith(d, [this](TForm2& f) {
-        ASSERT_TRUE(waitfor([&] { return shows("", 0); })) << "the empty line; " << seen();
-        // Capital sign (6), š (156), n (1345), e (15), k (13).
+        ASSERT_TRUE(waitfor([&] { return shows("Kam půjdeš?", -1); })) << seen();
+        // Capital sign (6), š (156), n (1345), e (15), k (13): the first
+        // chord brings the display to the input line.
         for (const char* dots : {"0x20", "0x31", "0x1d", "0x11", "0x05"})
             press(std::string("passdots ") + dots);
         EXPECT_TRUE(waitfor([&] { return f.inputedit.text() == QString::fromUtf8("Šnek"); }))
@@ -227,6 +237,272 @@ TEST_F(BrailleDisplayTest, VirtualScreenShowsTheLineUnderTheCaretAndRoutingMoves
     form6.showvirtualscreen();
     EXPECT_TRUE(waitfor([&] { return shows("druhý řádek", 11); }))
         << "the main window's line again; " << seen();
+}
+
+// A program of two turns: a first question, then a reply of three lines
+// (and a blank one) and the prompt. `asked` counts the questions.
+DesktopSetup twoturns(int& asked, std::string& answer) {
+    DesktopSetup setup;
+    setup.program = [&asked, &answer](Machine& m) {
+        m.print(fromUtf8("úvod"), 0);
+        std::string line;
+        ++asked;
+        m.inputstr(line, 0);
+        for (const char* text : {"první řádek odpovědi", "druhý", "", "třetí", "co teď?"})
+            m.print(fromUtf8(text), 0);
+        ++asked;
+        m.inputstr(line, 0);
+        answer = toUtf8(line);
+    };
+    return setup;
+}
+
+TEST_F(BrailleDisplayTest, TheReplyIsReadFromItsFirstLineDownToTheInputLineAndUpAgain) {
+    int asked = 0;
+    std::string answer;
+    Desktop d(twoturns(asked, answer));
+    d.steps.when([&] { return asked == 1 && d.form2->isVisible() && d.form2->isActiveWindow(); },
+                 [&d] {
+                     typechar(d.form2->inputedit, QChar('a'));
+                     QTest::keyClick(&d.form2->inputedit, Qt::Key_Return);
+                 });
+    d.steps.when(
+        [&] { return asked == 2 && d.form2->isVisible() && d.form2->isActiveWindow(); },
+        [&] {
+            EXPECT_TRUE(waitfor([&] { return shows("první řádek odpovědi", -1); }))
+                << "the reply's first line, not its last; " << seen();
+            // Down through the reply (the blank row is passed over), the
+            // question, and the input line with its caret.
+            for (const char* line : {"druhý", "třetí", "co teď?"}) {
+                press("lndn");
+                EXPECT_TRUE(waitfor([&] { return shows(line, -1); })) << line << "; " << seen();
+            }
+            press("lndn");
+            EXPECT_TRUE(waitfor([&] { return shows("", 0); })) << "the input line; " << seen();
+            press("lndn");
+            press("lnup");
+            EXPECT_TRUE(waitfor([&] { return shows("co teď?", -1); })) << seen();
+            // Up past the turn's start into the screen's earlier lines, to the top.
+            for (const char* line : {"třetí", "druhý", "první řádek odpovědi", "úvod"}) {
+                press("lnup");
+                EXPECT_TRUE(waitfor([&] { return shows(line, -1); })) << line << "; " << seen();
+            }
+            press("lnup");
+            press("lndn");
+            EXPECT_TRUE(waitfor([&] { return shows("první řádek odpovědi", -1); }))
+                << "the first line stopped the line-up key; " << seen();
+            // TOP and BOT, and the left-hand pair many displays send.
+            for (const char* key : {"bot", "top", "bot_left", "top_left"}) {
+                press(key);
+                const bool top = std::string(key).starts_with("top");
+                EXPECT_TRUE(waitfor([&] {
+                    return top ? shows("první řádek odpovědi", -1) : shows("", 0);
+                })) << key
+                    << "; " << seen();
+            }
+            // A key typed, on the display or on the keyboard, is typed in the
+            // input line, and the display is back there.
+            press("lnup");
+            press("passdots 0x07");  // l
+            EXPECT_TRUE(waitfor([&] { return shows("l", 1); })) << seen();
+            press("top");
+            ASSERT_TRUE(waitfor([&] { return shows("první řádek odpovědi", -1); })) << seen();
+            typechar(d.form2->inputedit, QChar('z'));
+            EXPECT_TRUE(waitfor([&] { return shows("lz", 2); })) << seen();
+            press("lnup");
+            ASSERT_TRUE(waitfor([&] { return shows("co teď?", -1); })) << seen();
+            press("KEY_ENTER");
+        });
+    d.form1->StartsubmenuClick();
+    EXPECT_EQ(answer, "lz");
+}
+
+TEST_F(BrailleDisplayTest, TheLineUpKeyGoesOnPastTheScreenIntoEarlierTurns) {
+    int asked = 0;
+    std::string answer;
+    DesktopSetup setup;
+    setup.program = [&](Machine& m) {
+        m.print(fromUtf8("úvod"), 0);
+        std::string line;
+        ++asked;
+        m.inputstr(line, 0);
+        // A reply longer than the screen: its first lines scroll away.
+        for (int n = 1; n <= 30; ++n) m.print(fromUtf8("řádek ") + std::to_string(n), 0);
+        m.print(fromUtf8("otázka?"), 0);
+        ++asked;
+        m.inputstr(answer, 0);
+    };
+    Desktop d(std::move(setup));
+    d.steps.when([&] { return asked == 1 && d.form2->isVisible() && d.form2->isActiveWindow(); },
+                 [&d] {
+                     for (const char c : std::string("sever"))
+                         typechar(d.form2->inputedit, QChar(c));
+                     QTest::keyClick(&d.form2->inputedit, Qt::Key_Return);
+                 });
+    d.steps.when([&] { return asked == 2 && d.form2->isVisible() && d.form2->isActiveWindow(); },
+                 [&] {
+                     // The turn began above the screen: its first line there.
+                     EXPECT_TRUE(waitfor([&] { return shows("řádek 9", -1); })) << seen();
+                     // Up: the rest of this turn from the history, its answer, the turn before.
+                     for (const char* line : {"řádek 8", "řádek 7"}) {
+                         press("lnup");
+                         EXPECT_TRUE(waitfor([&] { return shows(line, -1); }))
+                             << line << "; " << seen();
+                     }
+                     for (int n = 0; n < 6; ++n) press("lnup");
+                     EXPECT_TRUE(waitfor([&] { return shows("řádek 1", -1); })) << seen();
+                     press("lnup");
+                     EXPECT_TRUE(waitfor([&] { return shows("> sever", -1); })) << seen();
+                     press("lnup");
+                     EXPECT_TRUE(waitfor([&] { return shows("úvod", -1); })) << seen();
+                     press("lnup");
+                     press("lndn");
+                     EXPECT_TRUE(waitfor([&] { return shows("> sever", -1); }))
+                         << "the oldest line stopped the key; " << seen();
+                     press("top");
+                     EXPECT_TRUE(waitfor([&] { return shows("řádek 9", -1); })) << seen();
+                     press("bot");
+                     EXPECT_TRUE(waitfor([&] { return shows("", 0); })) << seen();
+                     press("KEY_ENTER");
+                 });
+    d.form1->StartsubmenuClick();
+    EXPECT_EQ(asked, 2);
+}
+
+TEST_F(BrailleDisplayTest, PanningGoesOnAcrossTheLinesOfTheMainWindow) {
+    Desktop d;
+    const std::string longline = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMN";  // 50
+    d.machine().print("prvni", 0);
+    d.machine().print(longline, 0);
+    d.machine().print(fromUtf8("poslední"), 0);
+    ASSERT_TRUE(waitfor([&] { return shows("poslední", 8); })) << seen();
+    // Back: the long line from its last window, then its first, then the
+    // line before it from its end.
+    press("fwinlt");
+    EXPECT_TRUE(waitfor([&] { return shows(longline.substr(40), -1); })) << seen();
+    press("fwinlt");
+    EXPECT_TRUE(waitfor([&] { return shows(longline.substr(0, 40), -1); })) << seen();
+    press("fwinlt");
+    EXPECT_TRUE(waitfor([&] { return shows("prvni", -1); })) << seen();
+    // On: the next line from its start, window by window, then the line
+    // printed last.
+    press("fwinrt");
+    EXPECT_TRUE(waitfor([&] { return shows(longline.substr(0, 40), -1); })) << seen();
+    press("fwinrt");
+    EXPECT_TRUE(waitfor([&] { return shows(longline.substr(40), -1); })) << seen();
+    press("fwinrt");
+    EXPECT_TRUE(waitfor([&] { return shows("poslední", 8); })) << seen();
+    // The line keys in the main window, and a key of the keyboard back.
+    press("lnup");
+    EXPECT_TRUE(waitfor([&] { return shows(longline.substr(0, 40), -1); })) << seen();
+    press("top");
+    EXPECT_TRUE(waitfor([&] { return shows("prvni", -1); }))
+        << "before any answer: from the top; " << seen();
+    QTest::keyClick(&d.form1->printmemo, Qt::Key_Space);
+    EXPECT_TRUE(waitfor([&] { return shows("poslední", 8); })) << seen();
+}
+
+TEST_F(BrailleDisplayTest, ARoutingKeyOnAPrintedLineOpensTheReviewThereWhereItCanOpen) {
+    int asked = 0;
+    std::string answer;
+    DesktopSetup setup;
+    setup.program = [&](Machine& m) {
+        m.print(fromUtf8("úvod"), 0);
+        m.print(fromUtf8("řádek k přečtení"), 0);
+        ++asked;
+        m.inputstr(answer, 0);
+    };
+    Desktop d(std::move(setup));
+    TForm6 form6(
+        d.machine(), [] { return false; }, d.form1.get());
+    d.form1->brailleoutput.attach(form6, form6);
+    std::vector<std::pair<int, int>> opened;
+    d.form1->showvirtualscreenat = [&form6](int row, int column) {
+        form6.showvirtualscreen(row, column);
+    };
+    d.form2->showvirtualscreenat = d.form1->showvirtualscreenat;
+    const auto watchreview = [&] {
+        d.steps.when([&] { return form6.isVisible() && form6.isActiveWindow(); },
+                     [&] {
+                         opened.emplace_back(form6.caretline(), form6.caretcolumn());
+                         form6.reject();
+                     });
+    };
+    watchreview();
+
+    // Before the first run the review cannot open, as with Up.
+    d.machine().print("jedna", 0);
+    d.machine().print("dva", 0);
+    ASSERT_TRUE(waitfor([&] { return shows("dva", 3); })) << seen();
+    press("lnup");
+    ASSERT_TRUE(waitfor([&] { return shows("jedna", -1); })) << seen();
+    press("route 2");
+    press("lndn");
+    EXPECT_TRUE(waitfor([&] { return shows("dva", 3); })) << "the key after it acted; " << seen();
+    EXPECT_TRUE(opened.empty());
+
+    d.steps.when([&] { return asked == 1 && d.form2->isVisible() && d.form2->isActiveWindow(); },
+                 [&] {
+                     ASSERT_TRUE(waitfor([&] { return shows("úvod", -1); })) << seen();
+                     // Switched off by the program: nothing opens.
+                     d.machine().ramimage[50730] = 1;
+                     press("route 2");
+                     press("lndn");
+                     EXPECT_TRUE(waitfor([&] { return shows("řádek k přečtení", -1); }))
+                         << "the key after it acted; " << seen();
+                     EXPECT_TRUE(opened.empty());
+                     d.machine().ramimage[50730] = 0;
+                     press("route 6");
+                     EXPECT_TRUE(waitfor([&] { return !opened.empty(); }))
+                         << "the review did not open";
+                     press("KEY_ENTER");
+                 });
+    d.form1->StartsubmenuClick();
+    ASSERT_EQ(opened.size(), 1u);
+    // The screen: "jedna", "dva", "úvod", "řádek k přečtení".
+    EXPECT_EQ(opened[0], std::make_pair(3, 6));
+}
+
+TEST_F(BrailleDisplayTest, TheScreenFullPauseIsShownAndTheDisplaysEnterEndsIt) {
+    DesktopSetup setup;
+    bool ended = false;
+    setup.program = [&ended](Machine& m) {
+        m.setprintsilent(1);
+        for (int n = 1; n <= 26; ++n) m.print("radek " + std::to_string(n), 0);
+        ended = true;
+    };
+    Desktop d(std::move(setup));
+    d.machine().voiceallowed = false;
+    d.steps.when([&] { return d.machine().keywait; },
+                 [&] {
+                     EXPECT_TRUE(waitfor([&] { return shows("Obrazovka je plná.", 18); }))
+                         << seen();
+                     // The full screen above it can be read before going on.
+                     press("lnup");
+                     EXPECT_TRUE(waitfor([&] { return shows("radek 24", -1); })) << seen();
+                     press("KEY_ENTER");
+                 });
+    d.form1->StartsubmenuClick();
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(waitfor([&] { return !shows("Obrazovka je plná."); })) << seen();
+    EXPECT_EQ(d.row(0), "radek 25") << "the text goes on at the top";
+}
+
+TEST_F(BrailleDisplayTest, TheSlovakTableTypesTheSlovakLettersOnTheDisplaysDots) {
+    std::string answer;
+    DesktopSetup setup = asking(answer);
+    setup.language = 3000;
+    Desktop d(std::move(setup));
+    answerwith(d, [this](TForm2& f) {
+        ASSERT_TRUE(waitfor([&] { return shows("Kam půjdeš?", -1); })) << seen();
+        // ä (4), ô (23456), ŕ (12356), w (2456); the Czech letter sign (5) and ř (2456).
+        for (const char* dots : {"0x08", "0x3e", "0x37", "0x3a", "0x10", "0x3a"})
+            press(std::string("passdots ") + dots);
+        EXPECT_TRUE(waitfor([&] { return f.inputedit.text() == QString::fromUtf8("äôŕwř"); }))
+            << f.inputedit.text().toStdString();
+        press("passdots 0x80");
+    });
+    EXPECT_EQ(answer, "äôŕwř");
 }
 
 TEST_F(BrailleDisplayTest, ADaemonThatGoesAwayIsNoticedAndANewOneIsTaken) {

@@ -135,7 +135,8 @@ class Desktop {
         const std::filesystem::path executable = folder / setup.executable;
         std::filesystem::create_directories(executable.parent_path());
         if (setup.keyboardfiles) {
-            for (const char* name : {"czech.ebt", "czech.eky", "english.eky", "slovak.eky"}) {
+            for (const char* name :
+                 {"czech.ebt", "slovak.ebt", "czech.eky", "english.eky", "slovak.eky"}) {
                 std::filesystem::copy_file(std::filesystem::path(ULVORA_RUN_DIR) / name,
                                            folder / name,
                                            std::filesystem::copy_options::skip_existing);

@@ -28,15 +28,6 @@ namespace fs = std::filesystem;
 // An ordinary typist.
 constexpr auto kPerKey = 90ms;
 
-// The text without its white space: the screen wraps long lines at 80
-// columns and pads them with spaces.
-std::string squeezed(const std::string& text) {
-    std::string result;
-    std::copy_if(text.begin(), text.end(), std::back_inserter(result),
-                 [](char c) { return std::isspace(static_cast<unsigned char>(c)) == 0; });
-    return result;
-}
-
 // The screen (read from `from`) shows `text`.
 void expectOnScreen(DesktopSession& session, XWindow from, const std::string& text,
                     const std::string& when) {
@@ -44,25 +35,6 @@ void expectOnScreen(DesktopSession& session, XWindow from, const std::string& te
     if (squeezed(screen).find(squeezed(text)) == std::string::npos)
         session.fail(when + ": the screen does not show \"" + text + "\"; it shows:\n" + screen);
     session.note("the screen shows \"" + text + "\"");
-}
-
-// The lines of docs/walkthrough.md's command block, each up to its comment.
-std::vector<std::string> walkthrough() {
-    std::ifstream doc(fs::path(ULVORA_SOURCE_DIR) / "docs" / "walkthrough.md");
-    std::vector<std::string> lines;
-    bool inside = false;
-    for (std::string line; std::getline(doc, line);) {
-        if (!inside) {
-            inside = line == "```text";
-            continue;
-        }
-        if (line.starts_with("```")) break;
-        if (const auto comment = line.find("  #"); comment != std::string::npos)
-            line.erase(comment);
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 // The object table at 44000: 14 records of row, column, state, name, kind.

@@ -378,7 +378,8 @@ void DesktopSession::prepareProgramFolder(const DesktopOptions& options) {
     // name whatever its case, and only the first of that name.
     std::ofstream ini(programFolder_ / "ulvora.ini");
     ini << "[environment]\nlanguage=" << options.language << "\n"
-        << "[Voice]\nvoiceallowed=1\nSAPI5=" << (options.useSystemVoice ? 1 : 0) << "\n";
+        << "[Voice]\nvoiceallowed=" << (options.speech ? 1 : 0)
+        << "\nSAPI5=" << (options.useSystemVoice ? 1 : 0) << "\n";
     // The engine's Czech voice at more than twice its usual rate: every word
     // is still said, and a scenario takes half the time.
     if (options.fastSpeech) ini << "person=Czech\npitch=50\nspeed=" << kFastSpeed << "\n";

@@ -130,6 +130,7 @@ struct DesktopOptions {
     bool useSystemVoice = false;  // [Voice] SAPI5 at start-up
     bool fastSpeech = true;       // the voice engine speaks at kFastSpeed
     bool screenReader = false;    // [sounds] screenreader: one runs beside the program
+    bool speech = true;           // [voice] voiceallowed: the program speaks
 };
 
 class DesktopSession {

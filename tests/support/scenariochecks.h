@@ -2,7 +2,9 @@
 // and what the program left in its files.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -55,6 +57,34 @@ inline std::array<unsigned char, 4> todaysDateRecord() {
     const int year = local.tm_year + 1900;
     return {static_cast<unsigned char>(local.tm_mday), static_cast<unsigned char>(local.tm_mon + 1),
             static_cast<unsigned char>(year / 100), static_cast<unsigned char>(year % 100)};
+}
+
+// The text without its white space: the screen wraps long lines at 80
+// columns and pads them with spaces.
+inline std::string squeezed(const std::string& text) {
+    std::string result;
+    std::copy_if(text.begin(), text.end(), std::back_inserter(result),
+                 [](char c) { return std::isspace(static_cast<unsigned char>(c)) == 0; });
+    return result;
+}
+
+// The lines of docs/walkthrough.md's command block, each up to its comment.
+inline std::vector<std::string> walkthrough() {
+    std::ifstream doc(std::filesystem::path(ULVORA_SOURCE_DIR) / "docs" / "walkthrough.md");
+    std::vector<std::string> lines;
+    bool inside = false;
+    for (std::string line; std::getline(doc, line);) {
+        if (!inside) {
+            inside = line == "```text";
+            continue;
+        }
+        if (line.starts_with("```")) break;
+        if (const auto comment = line.find("  #"); comment != std::string::npos)
+            line.erase(comment);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 }  // namespace ulvora::testing
