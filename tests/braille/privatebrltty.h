@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -23,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace ulvora::testing {
@@ -234,10 +236,21 @@ class PrivateBrltty {
         reader_ = std::thread([this] { readlines(); });
     }
 
+    // The driver sends a change of text as two lines, "Visual" and then
+    // "Braille" (the cells, with the cursor); a cursor's move alone is a
+    // "Braille" line. The new text is taken together with its cells, so a
+    // reader never sees the new text with the old cursor; a text whose cells
+    // did not change is taken once the line stays alone for a moment.
     void readlines() {
         std::string pending;
+        std::optional<std::string> visual;
         char buffer[4096];
         for (;;) {
+            pollfd ready{socket_, POLLIN, 0};
+            if (::poll(&ready, 1, 100) == 0) {
+                if (visual) commit(std::exchange(visual, std::nullopt), std::nullopt);
+                continue;
+            }
             const auto n = ::recv(socket_, buffer, sizeof buffer, 0);
             if (n <= 0) return;
             pending.append(buffer, static_cast<std::size_t>(n));
@@ -245,11 +258,21 @@ class PrivateBrltty {
                 std::string line = pending.substr(0, end);
                 pending.erase(0, end + 1);
                 if (!line.empty() && line.back() == '\r') line.pop_back();
-                const std::lock_guard lock(mutex_);
-                if (line.rfind("Visual ", 0) == 0) visual_ = quoted(line, "Visual");
-                if (line.rfind("Braille ", 0) == 0) braille_ = quoted(line, "Braille");
+                if (line.rfind("Visual ", 0) == 0) {
+                    if (visual) commit(visual, std::nullopt);
+                    visual = quoted(line, "Visual");
+                }
+                if (line.rfind("Braille ", 0) == 0)
+                    commit(std::exchange(visual, std::nullopt), quoted(line, "Braille"));
             }
         }
+    }
+
+    void commit(const std::optional<std::string>& visual,
+                const std::optional<std::string>& braille) {
+        const std::lock_guard lock(mutex_);
+        if (visual) visual_ = *visual;
+        if (braille) braille_ = *braille;
     }
 
     std::filesystem::path folder_;
