@@ -73,9 +73,13 @@ int main(int argc, char** argv) {
     options.ramfolder = layout.ramfolder;
     options.settingsfile = layout.settingsfile;
     TForm1 Form1(host, std::move(options));
-    // Made before the start-up's message boxes (no sound output, a faulty
-    // keyboard table, a voice that cannot start), so that they are spoken.
+    // Made before the start-up's message boxes (an unreadable memory image,
+    // no sound output, a faulty keyboard table, a voice that cannot start),
+    // so that they are spoken.
     MessageBoxAnnouncer messageboxes(Form1.machine);
+    // Those boxes wait until a voice is chosen, below: shown at once, they
+    // would be read by no voice.
+    host.holdmessages();
     // From the window's showing to the end of start-up, keys and menu
     // shortcuts are held, and act in order once the program is ready; a
     // message box shown meanwhile takes only the keys pressed once it is
@@ -129,11 +133,16 @@ int main(int argc, char** argv) {
     // The voice is chosen once the window is on the screen: the dialogs
     // speak before the first run, and the first frame does not wait for it.
     QTimer::singleShot(0, &Form4, [&Form4] { Form4.speakfromstart(); });
-    // The keys held since the window showed, from inside the event loop:
-    // whatever comes before this is held behind them.
-    QTimer::singleShot(0, &Form1, [inputorder] { inputorder->startupdone(); });
-    // Then the program says its name and what to press, unless a key held
-    // meanwhile has started the run.
-    QTimer::singleShot(0, &Form1, [&Form1] { Form1.greet(); });
+    // Then start-up's messages, said by that voice. Each box's loop would
+    // run the steps posted after it, so the rest follows once they are
+    // closed: the keys held since the window showed, from inside the event
+    // loop (whatever comes before this is held behind them), and the
+    // program's name and what to press, unless a key held meanwhile has
+    // started the run.
+    QTimer::singleShot(0, &Form1, [&host, inputorder, &Form1] {
+        host.showheldmessages();
+        QTimer::singleShot(0, &Form1, [inputorder] { inputorder->startupdone(); });
+        QTimer::singleShot(0, &Form1, [&Form1] { Form1.greet(); });
+    });
     return QApplication::exec();
 }

@@ -316,6 +316,9 @@ void TForm1::opensounds() {
         return;
     }
     if (!opened.device) {
+        // The process ends here: what start-up held is shown first, and this
+        // cannot wait for a voice.
+        host_.showheldmessages();
         host_.showMessage(machine.getstring(42) + " sounds.dat");
         host_.endProcess(1);
     }

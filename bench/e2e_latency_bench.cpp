@@ -11,6 +11,9 @@
 //   cut:    Shift pressed on the main window while a line is read to the
 //           last sound of that line (see cuts() for which line).
 //
+// Once per program started (two on each path): from starting the process to
+// the first sound of its hint, heard with no key pressed.
+//
 // Keys: sent from here through the XTest extension, one request batch per
 // press, dated with the steady clock just before the batch is written (the
 // write's own time is printed: hundredths of a millisecond). No tool is
@@ -445,7 +448,16 @@ struct Goals {
 void measurePath(const char* title, bool systemVoice, int count, const Goals& goals) {
     std::printf("%s\n", title);
     const auto start = [systemVoice](DesktopSession& session) {
-        session.startProgram();
+        // The first meeting: how long a user waits to hear that the program
+        // is there (its hint, said with no key pressed).
+        const auto began = Clock::now();
+        const auto mapped = session.startProgram();
+        if (const auto hint = session.recorder.firstSoundAfter(began, 30s)) {
+            std::printf("  %-30s %6.0f ms  (main window mapped at %.0f ms)\n",
+                        "start to the hint heard", ms(*hint - began), ms(mapped - began));
+        } else {
+            std::printf("  %-30s not heard within 30 s\n", "start to the hint heard");
+        }
         if (systemVoice) {
             session.press(session.mainWindow(), "ctrl+p");
             session.waitForQuiet(Clock::now(), 300ms, 60s);

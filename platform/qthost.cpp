@@ -103,11 +103,27 @@ bool QtHost::askLine(std::string& line) {
 }
 
 void QtHost::showMessage(const std::string& text) {
-    showbox(QMessageBox::NoIcon, qtext(text));
+    show(false, qtext(text));
 }
 
 void QtHost::showerror(const QString& text) {
-    showbox(QMessageBox::Critical, text);
+    show(true, text);
+}
+
+void QtHost::show(bool error, const QString& text) {
+    if (holding_) {
+        held_.push_back({error, text});
+        return;
+    }
+    showbox(error ? QMessageBox::Critical : QMessageBox::NoIcon, text);
+}
+
+void QtHost::showheldmessages() {
+    holding_ = false;
+    // In order; a box shown while one of these is open no longer waits.
+    std::vector<HeldMessage> held;
+    held.swap(held_);
+    for (const HeldMessage& message : held) show(message.error, message.text);
 }
 
 void QtHost::startTimer(int ms, std::function<void()> onTimeout) {

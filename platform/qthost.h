@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/inputorder.h"
 #include "platform/keycopies.h"
@@ -45,6 +46,13 @@ class QtHost final : public Host {
     // The standard error message box: an operation failed, the program goes on.
     void showerror(const QString& text);
 
+    // Start-up's messages: from holdmessages() on, the boxes of showMessage
+    // and showerror are kept in order instead of shown, until
+    // showheldmessages() shows them and ends the holding. A box shown before
+    // a voice is chosen would be read by nobody.
+    void holdmessages() { holding_ = true; }
+    void showheldmessages();
+
     // Runs the task on the user-interface thread and wakes the wait in
     // progress. Safe from any thread.
     void post(std::function<void()> task) override;
@@ -57,8 +65,16 @@ class QtHost final : public Host {
     static void wakeDispatcher();
 
   private:
+    struct HeldMessage {
+        bool error;
+        QString text;
+    };
+    void show(bool error, const QString& text);
+
     QTimer timer_;
     std::function<void()> ontimeout_;
+    bool holding_ = false;
+    std::vector<HeldMessage> held_;
 };
 
 // The application object: an error escaping an event handler is shown in the

@@ -80,6 +80,34 @@ TEST(QtHost, MessagesShowTheMachinesTextConverted) {
     EXPECT_EQ(texts[0], "Nelze nalézt soubor sounds.dat");
 }
 
+// Start-up's messages wait until a voice can say them: held, they show
+// nothing and return at once; then they come in their order, each of its
+// kind, and a message after them is shown at once.
+TEST(QtHost, HeldMessagesComeInOrderOnceShown) {
+    QtHost host;
+    std::vector<std::string> shown;
+    QTimer closer;
+    closer.setInterval(2);
+    QObject::connect(&closer, &QTimer::timeout, [&shown] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()) return;
+        shown.push_back((box->icon() == QMessageBox::Critical ? "error: " : "") +
+                        box->text().toStdString());
+        box->accept();
+    });
+    closer.start();
+    host.holdmessages();
+    host.showMessage("ram.dat cannot be read");
+    host.showerror("czech.ebt: a faulty line");
+    EXPECT_EQ(shown, std::vector<std::string>{}) << "held";
+    host.showheldmessages();
+    EXPECT_EQ(shown, (std::vector<std::string>{"ram.dat cannot be read",
+                                               "error: czech.ebt: a faulty line"}));
+    host.showMessage("the next one");
+    EXPECT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown.back(), "the next one");
+}
+
 TEST(QtHost, TheDateIsToday) {
     QtHost host;
     const QDate now = QDate::currentDate();

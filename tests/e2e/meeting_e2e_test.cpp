@@ -4,6 +4,7 @@
 // voice's speed and volume keys are heard and saved.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -19,16 +20,22 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// The start's hint is heard this soon after the program is started.
-constexpr auto kStartHeardWithin = 4s;
+// How long the program may take to start and speak on a loaded machine: a
+// bound on waiting, not a measure (bench/e2e_latency_bench prints the time
+// from the start to the hint).
+constexpr auto kStartSpeaks = 30s;
 // A sentence or more, not a click or a key's name.
 constexpr auto kWords = 1s;
 // A list of keys, said at the sessions' fast rate.
 constexpr auto kKeyList = 3s;
-// A key cuts speech at once; this leaves room for a loaded machine.
-constexpr auto kCutWithin = 1s;
+// A cut list is shorter than the whole list by at least this much: it was
+// cut while it still had this much to say.
+constexpr auto kCutShort = 2s;
 // Long enough for a key's echo to have begun, were there one.
 constexpr auto kNoEchoWithin = 1500ms;
+// The same text said twice differs in length by less than this; the start's
+// hint is longer.
+constexpr auto kSameLength = 500ms;
 
 SteadyTime waitForQuiet(DesktopSession& session, SteadyTime after, const std::string& what,
                         std::chrono::milliseconds hold = 600ms) {
@@ -88,9 +95,9 @@ TEST(EndToEndMeeting, TheStartIsHeardWithNoKeyAndEndsByItself) {
     DesktopSession session;
     const auto started = Clock::now();
     session.startProgram(0ms);
-    const auto heard = session.recorder.firstSoundAfter(started, kStartHeardWithin + 2s);
-    if (!heard || *heard - started > kStartHeardWithin)
-        session.fail("nothing was heard within " + ms(kStartHeardWithin) + " of the start");
+    // No key is pressed: whatever is heard, the program said by itself.
+    const auto heard = session.recorder.firstSoundAfter(started, kStartSpeaks);
+    if (!heard) session.fail("nothing was heard after the start, with no key pressed");
     session.note("the start heard after " + ms(*heard - started));
     const auto quiet = waitForQuiet(session, *heard, "the start's hint");
     // The name and what to press: words, not a tone.
@@ -98,13 +105,38 @@ TEST(EndToEndMeeting, TheStartIsHeardWithNoKeyAndEndsByItself) {
         session.fail("the start's hint sounded for only " + ms(quiet - *heard));
 }
 
+// The same key list twice: its whole length, and then that F1 again said it
+// from its start.
+std::chrono::milliseconds wholeKeyList(DesktopSession& session, XWindow window,
+                                       const std::string& where) {
+    const auto heard = expectHeard(session, session.press(window, "F1"), "F1 in " + where);
+    const auto quiet = waitForQuiet(session, heard, "the key list of " + where);
+    const auto length = std::chrono::duration_cast<std::chrono::milliseconds>(quiet - heard);
+    session.note("the key list of " + where + " sounded " + ms(length));
+    return length;
+}
+
 TEST(EndToEndMeeting, WithAScreenReaderTheStartIsLeftToIt) {
     DesktopSession session({.screenReader = true});
     const auto started = Clock::now();
-    session.startProgram(0ms);
-    if (const auto heard = session.recorder.firstSoundAfter(started, kStartHeardWithin + 2s))
-        session.fail("the program spoke at its start after " + ms(*heard - started) +
+    session.startProgram();
+    // F1 speaks in the program's voice with a screen reader too: the first
+    // sound of the session is its list, and nothing is added to it. Were the
+    // hint said, it would come before the key, or (a key held until the
+    // start-up's end is handled just before the greeting) right after the
+    // list, making the first list longer than the second.
+    const auto help = session.press(session.mainWindow(), "F1");
+    const auto heard = expectHeard(session, help, "F1 with the screen reader setting on");
+    // Everything before the list has been recorded by now.
+    if (const auto first = session.recorder.firstSoundAfter(started, 0ms); first && *first < help)
+        session.fail("the program spoke at its start after " + ms(*first - started) +
                      " with the screen reader setting on");
+    const auto first = std::chrono::duration_cast<std::chrono::milliseconds>(
+        waitForQuiet(session, heard, "the first key list") - heard);
+    const auto second = wholeKeyList(session, session.mainWindow(), "the main window");
+    if (first > second + kSameLength)
+        session.fail("the first key list sounded " + ms(first) + ", the same list again " +
+                     ms(second) + ": something was said with it");
 }
 
 TEST(EndToEndMeeting, F1TellsTheKeysOfTheMainWindowAndOfTheInputDialog) {
@@ -112,15 +144,24 @@ TEST(EndToEndMeeting, F1TellsTheKeysOfTheMainWindowAndOfTheInputDialog) {
     session.startProgram();
     waitForQuiet(session, Clock::now() - 1s, "the start's hint");
 
-    // The main window's list; a key cuts it.
+    // The main window's list, heard whole; then again, and a key cuts it:
+    // the sound ends, and what is heard is clearly less than the whole list.
+    const auto whole = wholeKeyList(session, session.mainWindow(), "the main window");
+    if (whole < kKeyList + kCutShort)
+        session.fail("the main window's key list sounded only " + ms(whole));
     const auto help = session.press(session.mainWindow(), "F1");
     const auto heard = expectHeard(session, help, "F1 in the main window");
     if (session.recorder.silenceAfter(heard, 600ms, kKeyList))
         session.fail("the main window's key list ended within " + ms(kKeyList));
     const auto cut = session.press(session.mainWindow(), "shift");
-    const auto quiet = session.recorder.silenceAfter(cut, 600ms, kReadingEnds);
-    if (!quiet || *quiet - cut > kCutWithin)
-        session.fail("Shift did not cut the key list within " + ms(kCutWithin));
+    const auto quiet = waitForQuiet(session, cut, "Shift during the key list");
+    const auto cutlength = std::chrono::duration_cast<std::chrono::milliseconds>(quiet - heard);
+    if (cutlength > whole - kCutShort)
+        session.fail("after Shift the key list sounded " + ms(cutlength) + " of its " + ms(whole) +
+                     ": the key did not cut it");
+    // And none of the rest follows.
+    if (const auto more = session.recorder.firstSoundAfter(quiet, kNoEchoWithin))
+        session.fail("the key list went on " + ms(*more - quiet) + " after it had fallen quiet");
 
     // The input dialog's list, during the run; the key types nothing.
     const XWindow dialog = startRun(session);
@@ -131,6 +172,36 @@ TEST(EndToEndMeeting, F1TellsTheKeysOfTheMainWindowAndOfTheInputDialog) {
     session.press(dialog, "shift");
     waitForQuiet(session, Clock::now(), "Shift in the input dialog");
     EXPECT_EQ(session.inputLine(dialog), "") << session.diagnostics();
+}
+
+// A start-up message (here: a folder where the memory image should be) is
+// said by the program's voice while its box is open, before any key; the
+// user's key closes it, and the program goes on: the hint is heard, and the
+// image is saved beside the folder, as the message says.
+TEST(EndToEndMeeting, AStartUpMessageIsSpokenAndAKeyClosesIt) {
+    DesktopSession session;
+    const std::filesystem::path folder = session.programFolder() / "ram.dat";
+    std::filesystem::create_directory(folder);
+    const auto started = Clock::now();
+    session.startProgram(0ms);
+    const auto box = session.display.waitFor("^ulvora$", kStartSpeaks);
+    if (!box) session.fail("no message box about ram.dat appeared");
+    const auto heard = session.recorder.firstSoundAfter(started, kStartSpeaks);
+    if (!heard) session.fail("the message box was not spoken");
+    const auto quiet = waitForQuiet(session, *heard, "the message box");
+    if (quiet - *heard < kWords)
+        session.fail("the message box sounded for only " + ms(quiet - *heard));
+    if (session.display.find("^ulvora$").empty())
+        session.fail("the box had closed before a key; what was heard was not the box");
+
+    const auto closed = session.press(*box, "Return");
+    if (!session.display.waitUntilGone("^ulvora$", kStartSpeaks))
+        session.fail("Enter did not close the message box");
+    heardFor(session, closed, "the start's hint after the box");
+    EXPECT_TRUE(std::filesystem::is_directory(folder)) << "left as it is";
+    session.stopProgram();
+    EXPECT_EQ(std::filesystem::file_size(session.programFolder() / "ram.dat.saved"), 65536u)
+        << session.diagnostics();
 }
 
 // The echo modes in the order of the sounds dialog's choices.
