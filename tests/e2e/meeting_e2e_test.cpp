@@ -33,9 +33,6 @@ constexpr auto kKeyList = 3s;
 constexpr auto kCutShort = 2s;
 // Long enough for a key's echo to have begun, were there one.
 constexpr auto kNoEchoWithin = 1500ms;
-// The same text said twice differs in length by less than this; the start's
-// hint is longer.
-constexpr auto kSameLength = 500ms;
 
 SteadyTime waitForQuiet(DesktopSession& session, SteadyTime after, const std::string& what,
                         std::chrono::milliseconds hold = 600ms) {
@@ -105,8 +102,7 @@ TEST(EndToEndMeeting, TheStartIsHeardWithNoKeyAndEndsByItself) {
         session.fail("the start's hint sounded for only " + ms(quiet - *heard));
 }
 
-// The same key list twice: its whole length, and then that F1 again said it
-// from its start.
+// The length of the key list F1 says in `window`, heard to its end.
 std::chrono::milliseconds wholeKeyList(DesktopSession& session, XWindow window,
                                        const std::string& where) {
     const auto heard = expectHeard(session, session.press(window, "F1"), "F1 in " + where);
@@ -120,23 +116,23 @@ TEST(EndToEndMeeting, WithAScreenReaderTheStartIsLeftToIt) {
     DesktopSession session({.screenReader = true});
     const auto started = Clock::now();
     session.startProgram();
-    // F1 speaks in the program's voice with a screen reader too: the first
-    // sound of the session is its list, and nothing is added to it. Were the
-    // hint said, it would come before the key, or (a key held until the
-    // start-up's end is handled just before the greeting) right after the
-    // list, making the first list longer than the second.
-    const auto help = session.press(session.mainWindow(), "F1");
-    const auto heard = expectHeard(session, help, "F1 with the screen reader setting on");
-    // Everything before the list has been recorded by now.
-    if (const auto first = session.recorder.firstSoundAfter(started, 0ms); first && *first < help)
-        session.fail("the program spoke at its start after " + ms(*first - started) +
+    // Ctrl+E opens the environment dialog, which the setting leaves silent,
+    // once start-up is done: the greeting has come by the time it is open,
+    // or comes while it is (a key held through start-up acts just before
+    // the greeting). Nothing may be heard from the start until a while
+    // after it is open.
+    session.press(session.mainWindow(), "ctrl+e");
+    const auto dialog = session.display.waitFor("^Nastavení prostředí$", kStartSpeaks);
+    if (!dialog) session.fail("Ctrl+E did not open the environment dialog");
+    if (const auto heard = session.recorder.firstSoundAfter(started, kNoEchoWithin))
+        session.fail("the program spoke at its start after " + ms(*heard - started) +
                      " with the screen reader setting on");
-    const auto first = std::chrono::duration_cast<std::chrono::milliseconds>(
-        waitForQuiet(session, heard, "the first key list") - heard);
-    const auto second = wholeKeyList(session, session.mainWindow(), "the main window");
-    if (first > second + kSameLength)
-        session.fail("the first key list sounded " + ms(first) + ", the same list again " +
-                     ms(second) + ": something was said with it");
+    session.press(*dialog, "Escape");
+    if (!session.display.waitUntilGone("^Nastavení prostředí$", kStartSpeaks))
+        session.fail("Escape did not close the environment dialog");
+    // The voice itself works: F1 is said in it with a screen reader too.
+    heardFor(session, session.press(session.mainWindow(), "F1"),
+             "F1 with the screen reader setting on");
 }
 
 TEST(EndToEndMeeting, F1TellsTheKeysOfTheMainWindowAndOfTheInputDialog) {
