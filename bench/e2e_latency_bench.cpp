@@ -453,7 +453,7 @@ void measurePath(const char* title, bool systemVoice, int count, const Goals& go
         const auto began = Clock::now();
         const auto mapped = session.startProgram();
         if (const auto hint = session.recorder.firstSoundAfter(began, 30s)) {
-            std::printf("  %-30s %6.0f ms  (main window mapped at %.0f ms)\n",
+            std::printf("  %-30s %6.0f ms  (main window found at %.0f ms)\n",
                         "start to the hint heard", ms(*hint - began), ms(mapped - began));
         } else {
             std::printf("  %-30s not heard within 30 s\n", "start to the hint heard");
