@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dialogs/announcer.h"
+#include "dialogs/keyhelp.h"
 #include "runtime/machine.h"
 
 namespace ulvora {
@@ -51,6 +52,7 @@ class TAboutbox : public QDialog {
     QHBoxLayout buttons_;
     // Opening, it reads what it shows: nothing else in it takes the focus.
     Announcer announcer_{machine_, *this, [this] { return shownlines(); }};
+    KeyHelp keyhelp_{machine_, *this, OwnText::KeysAboutBox};
 };
 
 }  // namespace ulvora

@@ -17,7 +17,7 @@ struct Row {
 };
 
 // clang-format off
-constexpr std::array<Row, 46> kTexts = {{
+constexpr std::array<Row, 47> kTexts = {{
     {OwnText::SoundsOff,
      "Zvuky Ulvory nebudou slyšet: zvukový výstup nelze otevřít.",
      "The Ulvora sounds will not be heard: no sound output could be opened.",
@@ -166,6 +166,11 @@ constexpr std::array<Row, 46> kTexts = {{
     {OwnText::VoiceSpeedWords, "Rychlost %1 slov za minutu", "Speed %1 words per minute", "Rýchlosť %1 slov za minútu"},
     {OwnText::VoiceSpeed,      "Rychlost %1",                "Speed %1",                  "Rýchlosť %1"},
     {OwnText::VoiceVolume,     "Hlasitost %1",               "Volume %1",                 "Hlasitosť %1"},
+    // The About box's keys.
+    {OwnText::KeysAboutBox,
+     "O programu. Enter nebo Escape zavře.",
+     "About. Enter or Escape closes.",
+     "O programe. Enter alebo Escape zavrie."},
 }};
 // clang-format on
 

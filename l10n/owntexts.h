@@ -65,6 +65,8 @@ enum class OwnText {
     VoiceSpeedWords,  // the Ulvora voice, in words a minute
     VoiceSpeed,       // the system voice, -100 to 100
     VoiceVolume,
+    // The About box's keys, said by F1 in it.
+    KeysAboutBox,
 };
 
 // The text in the language of `languagebase` (Windows-1250); English for a

@@ -13,6 +13,7 @@
 #include "desktop/desktop.h"
 #include "desktop/keys.h"
 #include "desktop/speechtrace.h"
+#include "dialogs/aboutbox.h"
 #include "dialogs/environmentdialog.h"
 #include "dialogs/soundsdialog.h"
 #include "dialogs/voicedialog.h"
@@ -41,8 +42,10 @@ struct KeyListRig {
         form3 = std::make_unique<TForm3>(f.machine, f.settingspath(), &f);
         form4 = std::make_unique<TForm4>(f.machine, f.speaker, f.settingspath(), &f);
         form5 = std::make_unique<TForm5>(f.machine, &f);
+        aboutbox = std::make_unique<TAboutbox>(f.machine, &f);
         f.environmentdialog = form3.get();
         f.soundsdialog = form5.get();
+        f.aboutbox = aboutbox.get();
         f.showvoicedialog = [this, &f] { form4->VoicesubmenuClick(f); };
         f.speech.set(&trace);
     }
@@ -53,6 +56,7 @@ struct KeyListRig {
         f.showvoicedialog = nullptr;
         f.environmentdialog = nullptr;
         f.soundsdialog = nullptr;
+        f.aboutbox = nullptr;
     }
 
     KeyListRig(const KeyListRig&) = delete;
@@ -65,6 +69,7 @@ struct KeyListRig {
     std::unique_ptr<TForm3> form3;
     std::unique_ptr<TForm4> form4;
     std::unique_ptr<TForm5> form5;
+    std::unique_ptr<TAboutbox> aboutbox;
 };
 
 // The words a user hears (speech handed over), without the stops and tones.
@@ -94,6 +99,8 @@ const KeyListCase kKeyLists[] = {
      OwnText::KeysEnvironmentDialog},
     {"voice dialog", &TForm1::Voicesubmenu, [](KeyListRig& r) { return r.form4.get(); },
      OwnText::KeysVoiceDialog},
+    {"About box", &TForm1::aboutsubmenu, [](KeyListRig& r) { return r.aboutbox.get(); },
+     OwnText::KeysAboutBox},
 };
 
 // What the window said on opening, what F1 brought, and whether the key left
