@@ -100,7 +100,11 @@ TEST(EndToEndKeys, BrailleKeysTypeChordsAndEachChordIsHeard) {
     const auto switched = session.press(session.mainWindow(), "ctrl+b");
     const auto tones = expectHeard(session, switched, "Ctrl+B");
     const auto toneEnd = waitForQuiet(session, tones, "the Braille tones", 400ms);
-    EXPECT_LE(toneEnd - tones, 1s) << "two 50 ms tones, not speech\n" << session.diagnostics();
+    // Two 50 ms tones, not the spoken confirmation (a sentence): counted in
+    // the recording's own 10 ms windows, which a late audio thread can split
+    // but not lengthen, unlike the wall-clock time from first to last sound.
+    EXPECT_LE(session.soundBetween(tones, toneEnd), 300ms) << "two 50 ms tones, not speech\n"
+                                                           << session.diagnostics();
     std::ifstream ini(session.programFolder() / "ulvora.ini");
     const std::string settings{std::istreambuf_iterator<char>(ini), {}};
     EXPECT_NE(settings.find("braillekeys=1"), std::string::npos) << settings;
