@@ -71,8 +71,9 @@ TEST(EndToEndKeys, AKeyOnTheMainWindowCutsALongReadingShort) {
     const auto entered = session.answer("ne");
     const auto heard = expectHeard(session, entered, "the hall's description");
     std::this_thread::sleep_for(1s);
-    if (session.soundBetween(Clock::now() - 1s, Clock::now()) == 0ms)
-        session.fail("the reading was not sounding when the key was to cut it");
+    // Sounding when the key comes: waited for, since a busy machine may
+    // pause between the reading's lines.
+    expectHeard(session, Clock::now(), "the reading going on");
     // Each key cuts the line being read; the program goes on with its next
     // line, so Shift is pressed until the reading is over and the prompt's
     // dialog opens.
@@ -115,7 +116,8 @@ TEST(EndToEndKeys, BrailleKeysTypeChordsAndEachChordIsHeard) {
     expectEcho(session, session.display.chord(dialog, {"f", "d"}), "the chord of dots 1 2");
     // A letter that is not a dot key types nothing and says nothing.
     const auto other = session.press(dialog, "q");
-    if (session.recorder.firstSoundAfter(other, 1s))
+    // As long as a key's sound may take to begin.
+    if (session.recorder.firstSoundAfter(other, kHeardWithin))
         session.fail("a key that is not a dot key was heard with Braille keys on");
 }
 
