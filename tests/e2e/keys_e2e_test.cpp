@@ -106,8 +106,16 @@ TEST(EndToEndKeys, BrailleKeysTypeChordsAndEachChordIsHeard) {
     // but not lengthen, unlike the wall-clock time from first to last sound.
     EXPECT_LE(session.soundBetween(tones, toneEnd), 300ms) << "two 50 ms tones, not speech\n"
                                                            << session.diagnostics();
-    std::ifstream ini(session.programFolder() / "ulvora.ini");
-    const std::string settings{std::istreambuf_iterator<char>(ini), {}};
+    // Saved by the same key's handler, which cued the tones first: on a busy
+    // machine they may be heard before the file is written.
+    std::string settings;
+    const auto savedBy = Clock::now() + kHeardWithin;
+    do {
+        std::ifstream ini(session.programFolder() / "ulvora.ini");
+        settings.assign(std::istreambuf_iterator<char>(ini), {});
+        if (settings.find("braillekeys=1") != std::string::npos) break;
+        std::this_thread::sleep_for(20ms);
+    } while (Clock::now() < savedBy);
     EXPECT_NE(settings.find("braillekeys=1"), std::string::npos) << settings;
 
     const XWindow dialog = startRun(session);
