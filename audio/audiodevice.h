@@ -93,8 +93,7 @@ class AudioDevice final : public AudioOutput {
     // another keep the device open; short enough that every wait for the
     // user is quiet almost at once.
     static constexpr std::chrono::milliseconds kIdleGrace{1000};
-    // Enough for a busy machine's late callbacks (a stop from the window
-    // timer then still finds a note's whole length played), little enough
+    // Enough for a busy machine's late callbacks, little enough
     // that a sound asked for while the server does not pull waits only a
     // few buffers more. Below the mixer's kMaxLead.
     static constexpr int kClockLead = 4;

@@ -1,5 +1,6 @@
 #include "audio/banksounddevice.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "audio/audiodevice.h"
@@ -33,6 +34,14 @@ void BankSoundDevice::loop(const std::vector<LoopedNote>& notes, int volume, int
     std::vector<Mixer::Looped> looped;
     looped.reserve(notes.size());
     for (const auto& note : notes) looped.push_back({wave(note.wave), note.rate});
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = durationMs < 0
+                                      ? Clock::time_point::max()
+                                      : Clock::now() + std::chrono::milliseconds(durationMs);
+    for (const auto& note : notes) {
+        Clock::time_point& own = ownEnd_[note.wave];
+        own = std::max(own, end);
+    }
     Mixer& mixer = sounddev_->mixer();
     const std::int64_t frames =
         durationMs < 0 ? -1 : std::int64_t{durationMs} * mixer.deviceRate() / 1000;
@@ -40,7 +49,15 @@ void BankSoundDevice::loop(const std::vector<LoopedNote>& notes, int volume, int
 }
 
 void BankSoundDevice::stopNotes(const std::vector<std::string>& waves) {
-    sounddev_->mixer().stopWaves(waves, sounddev_->clock());
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<std::string> cut;
+    for (const std::string& name : waves) {
+        const auto own = ownEnd_.find(name);
+        const bool over = own != ownEnd_.end() && now >= own->second;
+        if (own != ownEnd_.end()) ownEnd_.erase(own);
+        if (!over) cut.push_back(name);
+    }
+    if (!cut.empty()) sounddev_->mixer().stopWaves(cut, sounddev_->clock());
 }
 
 void BankSoundDevice::playOnceAndWait(const std::string& name, int volume) {

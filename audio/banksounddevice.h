@@ -2,7 +2,9 @@
 // over a WaveBank (`wavelist`) and an AudioOutput (`sounddev`).
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +40,12 @@ class BankSoundDevice final : public SoundDevice {
 
     WaveBank wavelist_;
     std::unique_ptr<AudioOutput> sounddev_;
+    // By wave: when its timed notes have lasted their duration by the wall
+    // clock (time_point::max() while one plays until stopped). The device
+    // clock stands still while the audio thread is starved, so a stop placed
+    // by it after the window timer would cut such a note short; a stop that
+    // comes after this leaves the notes to their own end, whole.
+    std::map<std::string, std::chrono::steady_clock::time_point> ownEnd_;
 };
 
 // The desktop's sounds at start-up: loads the bank from `bankFile`, then

@@ -31,9 +31,10 @@
 //
 // A stop is placed in each voice's own time: a voice stopped 200 ms (by the
 // caller's clock) after it was asked for has played 200 ms, however far the
-// device has mixed, and whether it runs a little slow. So the window timer's
-// stop never shortens a timed note, and a key's stop cuts it where the key
-// came.
+// device has mixed, and whether it runs a little slow. So a key's stop cuts
+// a note where the key came. (A clock that stood still while the device was
+// starved would cut it early: the window timer's stop, which comes after a
+// timed note's duration, is not passed on; see BankSoundDevice.)
 #pragma once
 
 #include <atomic>

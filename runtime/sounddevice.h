@@ -36,7 +36,10 @@ class SoundDevice {
     // stopNotes silences them).
     virtual void startNotes(const std::vector<LoopedNote>& notes, int volume, int durationMs) = 0;
 
-    // Stops every playing copy of these waves at once.
+    // Stops every playing copy of these waves at once. Timed notes whose
+    // duration has passed by the wall clock (the window timer's stop) are
+    // left to end by themselves: however late the audio runs, they keep
+    // their length.
     virtual void stopNotes(const std::vector<std::string>& waves) = 0;
 
     // Plays the wave once from its beginning and returns when it has

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/recordingaudiodevice.h"
@@ -82,6 +84,28 @@ TEST_F(BankSoundDeviceTest, StopNotesCutsEveryCopyAtOnce) {
     const auto left = leftOf(recording->render(960));
     EXPECT_GT(peakOf(left, 0, 8), 0.0f);
     EXPECT_EQ(peakOf(left, static_cast<std::size_t>(device->mixer().fadeFrames())), 0.0f);
+    EXPECT_TRUE(device->mixer().voices().empty());
+}
+
+// The window timer's stop comes once a timed note's duration has passed; an
+// output that fell behind meanwhile (here: one that mixed nothing at all, as
+// a starved audio thread) still plays the note whole. A stop before the
+// duration, a key's, cuts it where its output stands.
+TEST_F(BankSoundDeviceTest, AStopAfterTheDurationLeavesATimedNoteWholeAndOneBeforeItCuts) {
+    device->startNotes({{"snd11", 64.0 * 1000}}, 0, 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the window timer
+    device->stopNotes({"snd11"});
+    auto left = leftOf(recording->render(960));
+    EXPECT_EQ(firstSounding(left), 1u);
+    EXPECT_EQ(lastSounding(left), 10u * 48 - 1);
+
+    // A minute long, stopped at once: far within its duration, however
+    // slowly this thread runs.
+    device->startNotes({{"snd11", 64.0 * 1000}}, 0, 60'000);
+    EXPECT_GT(peakOf(leftOf(recording->render(480))), 0.0f);
+    device->stopNotes({"snd11"});
+    left = leftOf(recording->render(960));
+    EXPECT_EQ(lastSounding(left), static_cast<std::size_t>(device->mixer().fadeFrames() - 1));
     EXPECT_TRUE(device->mixer().voices().empty());
 }
 

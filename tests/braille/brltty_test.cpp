@@ -77,7 +77,8 @@ class BrailleDisplayTest : public ::testing::Test {
 
     // The display shows `text` (UTF-8), with the cursor in cell `cursor`.
     bool shows(const std::string& text, int cursor) const {
-        return trimmedright(brltty->visual()) == text && brltty->cursorcell() == cursor;
+        const PrivateBrltty::Shown now = brltty->shown();
+        return trimmedright(now.text) == text && now.cursor == cursor;
     }
     bool shows(const std::string& text) const { return trimmedright(brltty->visual()) == text; }
 
@@ -90,8 +91,9 @@ class BrailleDisplayTest : public ::testing::Test {
     }
 
     std::string seen() const {
-        return "the display shows \"" + brltty->visual() + "\", cursor in cell " +
-               std::to_string(brltty->cursorcell());
+        const PrivateBrltty::Shown now = brltty->shown();
+        return "the display shows \"" + now.text + "\", cursor in cell " +
+               std::to_string(now.cursor);
     }
 
     std::unique_ptr<PrivateBrltty> brltty;

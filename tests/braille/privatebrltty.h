@@ -177,15 +177,28 @@ class PrivateBrltty {
     }
     // The cell of the cursor (both dots 7 and 8 raised), from 0, or -1. The
     // test's text table gives no character dot 7 or 8.
-    int cursorcell() const {
-        const std::vector<std::string> shown = cells();
+    int cursorcell() const { return cursorin(cells()); }
+
+    // The text and the cursor cell as one state: read apart, a change that
+    // comes between the two reads would pair one text with another's cursor.
+    struct Shown {
+        std::string text;
+        int cursor = -1;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown shown() const {
+        const std::lock_guard lock(mutex_);
+        return {visual_, cursorin(cellsof(braille_))};
+    }
+
+  private:
+    static int cursorin(const std::vector<std::string>& shown) {
         for (std::size_t i = 0; i < shown.size(); ++i)
             if (shown[i].find('7') != std::string::npos && shown[i].find('8') != std::string::npos)
                 return static_cast<int>(i);
         return -1;
     }
 
-  private:
     // Every printable character up to U+017F gets six dots of its own (so
     // that the cursor's dots 7 and 8 stand out); the dots typed on the
     // display come back as the Braille pattern characters of their dots,

@@ -9,8 +9,10 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QTest>
+#include <algorithm>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -184,12 +186,20 @@ TEST(KeyOrder, HoldingTheVolumeKeyBuildsNoBacklogOfSteps) {
     std::vector<int> steps;
     QObject::connect(&form5.sndvoltrackbar, &QSlider::valueChanged,
                      [&steps](int value) { steps.push_back(value); });
+    // When the key went down and came up, by the events' own times: a
+    // loaded machine may send the release later than its pace.
     struct Released final : QObject {
         bool seen = false;
+        std::optional<ulong> pressedAt;
+        ulong releasedAt = 0;
         bool eventFilter(QObject*, QEvent* event) override {
-            if (event->type() == QEvent::KeyRelease &&
-                !static_cast<QKeyEvent*>(event)->isAutoRepeat())
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (event->type() == QEvent::KeyPress && !key->isAutoRepeat() && !pressedAt)
+                pressedAt = key->timestamp();
+            if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat()) {
                 seen = true;
+                releasedAt = key->timestamp();
+            }
             return false;
         }
     } released;
@@ -209,8 +219,12 @@ TEST(KeyOrder, HoldingTheVolumeKeyBuildsNoBacklogOfSteps) {
                      form5.reject();
                  });
     form5.soundssubmenuClick();
-    // Held for 21 paces: a step can come no oftener than its tone lasts.
-    const std::size_t most = (kRepeats + 1) * kPace / 100 + 1;
+    // Held for 21 paces (or longer, when the release came late): a step can
+    // come no oftener than its tone lasts.
+    ASSERT_TRUE(released.pressedAt);
+    const ulong held =
+        std::max<ulong>((kRepeats + 1) * kPace, released.releasedAt - *released.pressedAt);
+    const std::size_t most = held / 100 + 1;
     EXPECT_LE(steps.size(), most) << "the repeats made during a tone are dropped";
     EXPECT_GE(steps.size(), 2u) << "the held key still moves the slider";
 }

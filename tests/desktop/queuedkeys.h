@@ -10,6 +10,8 @@
 
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,15 +55,31 @@ class QueuedKeys {
         return *this;
     }
 
+    // Keys pressed apart: each group is sent only once the program has
+    // taken the one before it from the window system's queue and handled
+    // what that one posted (a deferred echo), at its time on the typist's
+    // schedule or later. Without it a loaded machine that runs the event
+    // loop late fires several groups' timers in one turn, and the program
+    // rightly takes their keys as pressed together. (Not for keys meant to
+    // queue up behind a handler that waits: those stay in the queue.)
+    QueuedKeys& apart() {
+        apart_ = true;
+        return *this;
+    }
+
     // Queues the first group now and the others at the typist's pace.
     void start() {
         for (std::size_t at = 0; at < groups_.size(); ++at) {
             if (interval_ == 0) {
                 post(groups_[at]);
-            } else {
+            } else if (!apart_) {
                 QTimer::singleShot(static_cast<int>(at) * interval_, Qt::PreciseTimer,
                                    [this, at] { post(groups_[at]); });
             }
+        }
+        if (interval_ != 0 && apart_) {
+            begun_ = std::chrono::steady_clock::now();
+            sendapart(0);
         }
     }
 
@@ -107,6 +125,27 @@ class QueuedKeys {
         }
     }
 
+    void sendapart(std::size_t at) {
+        if (at >= groups_.size()) return;
+        using namespace std::chrono;
+        const auto due = begun_ + milliseconds(static_cast<int>(at) * interval_);
+        const auto wait = duration_cast<milliseconds>(due - steady_clock::now()).count();
+        QTimer::singleShot(std::max<int>(1, static_cast<int>(wait)), Qt::PreciseTimer, [this, at] {
+            if (QWindowSystemInterface::windowSystemEventsQueued() > 0) {
+                sendapart(at);  // the group before is not taken yet: again in a moment
+                return;
+            }
+            // Behind the events the group before posted while it was handled.
+            QMetaObject::invokeMethod(
+                window_,
+                [this, at] {
+                    post(groups_[at]);
+                    sendapart(at + 1);
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
     void post(const Group& group) {
         for (const Event& e : group) {
             QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
@@ -117,6 +156,8 @@ class QueuedKeys {
 
     QWindow* window_;
     int interval_;
+    bool apart_ = false;
+    std::chrono::steady_clock::time_point begun_;
     std::vector<Group> groups_;
 };
 

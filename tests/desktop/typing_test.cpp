@@ -199,8 +199,8 @@ TEST_P(ChordsAtSpeed, EachChordReachesTheLineOnceInOrder) {
     for (const int interval : {0, 150}) {
         TypingRig rig(1000);
         rig.d.form1->braillekeys = true;
-        const std::string line =
-            rig.answer([&c](QueuedKeys& keys) { keys.keys(c.chords).keys("enter"); }, interval);
+        const std::string line = rig.answer(
+            [&c](QueuedKeys& keys) { keys.apart().keys(c.chords).keys("enter"); }, interval);
         EXPECT_EQ(toUtf8(line), c.line) << interval << " ms";
         const auto spoken = rig.engine->spoken();
         EXPECT_TRUE(interval == 0 ? spoken.empty() : insequence(spoken, rig.echoes(c.echoed)))
@@ -232,7 +232,7 @@ TEST(ChordEcho, SaidOnceForKeysThatCameTogetherAndAsItGrowsForKeysApart) {
         TypingRig rig(1000);
         rig.d.form1->braillekeys = true;
         const std::string line =
-            rig.answer([&c](QueuedKeys& keys) { keys.keys(c.keys); }, c.interval);
+            rig.answer([&c](QueuedKeys& keys) { keys.apart().keys(c.keys); }, c.interval);
         EXPECT_EQ(line, c.line) << c.keys;
         EXPECT_EQ(rig.engine->spoken(), rig.echoes(c.echoed)) << c.keys;
     }

@@ -41,9 +41,14 @@ class DisplayPlayer {
         table_.loadbrailletable(fs::path(ULVORA_RUN_DIR) / "czech.ebt");
     }
 
-    std::string shown() const { return trimmedright(brltty_.visual()); }
-    int cursor() const { return brltty_.cursorcell(); }
-    bool atinputline() const { return cursor() == 0 && shown().empty(); }
+    // The text and the cursor are read together (see PrivateBrltty::shown()):
+    // a check of both must not pair one line's text with the next's cursor.
+    PrivateBrltty::Shown now() const {
+        PrivateBrltty::Shown state = brltty_.shown();
+        state.text = trimmedright(state.text);
+        return state;
+    }
+    std::string shown() const { return now().text; }
     bool paused() const { return shown() == "Obrazovka je plná."; }
 
     bool waitfor(const std::function<bool()>& done, std::chrono::milliseconds patience) const {
@@ -58,27 +63,33 @@ class DisplayPlayer {
     // Presses a key of the display and waits for what it shows to change:
     // the virtual driver takes one command at a time. False when it stayed.
     bool press(const std::string& command) {
-        const std::string before = brltty_.visual();
-        const int cursorbefore = cursor();
+        const PrivateBrltty::Shown before = brltty_.shown();
         brltty_.press(command);
         ++presses;
-        return waitfor([&] { return brltty_.visual() != before || cursor() != cursorbefore; },
-                       kDisplayChange);
+        return waitfor([&] { return brltty_.shown() != before; }, kDisplayChange);
     }
 
     // The question's dialog has opened on the turn's first line (a line
     // being read has no cursor); pans on to the input line and gives what
     // was read, window after window.
     std::string readturn(const std::string& after) {
-        if (!waitfor([&] { return cursor() < 0 && !shown().empty(); }, kDisplayChange))
+        if (!waitfor(
+                [&] {
+                    const PrivateBrltty::Shown state = now();
+                    return state.cursor < 0 && !state.text.empty();
+                },
+                kDisplayChange))
             session_.fail("after \"" + after +
                           "\" the display did not show the reply's first line; "
                           "it shows \"" +
                           shown() + "\"");
         std::string read;
-        for (int windows = 0; !atinputline(); ++windows) {
-            if (windows > 200) session_.fail("the reply after \"" + after + "\" never ended");
-            read += shown() + "\n";
+        int windows = 0;
+        // Up to the input line: empty, the cursor in its first cell.
+        for (PrivateBrltty::Shown state = now(); state != PrivateBrltty::Shown{"", 0};
+             state = now()) {
+            if (++windows > 200) session_.fail("the reply after \"" + after + "\" never ended");
+            read += state.text + "\n";
             // Two windows alike in a row look like no move; the next key tells.
             press("fwinrt");
         }
@@ -99,10 +110,12 @@ class DisplayPlayer {
             brltty_.press(c == ' ' ? std::string("passchar 0x20") : "passdots " + dotsof(c));
             ++presses;
             const std::string expected = trimmedright(toUtf8(typed));
-            if (!waitfor([&] { return shown() == expected && cursor() == int(typed.size()); },
-                         kDisplayChange))
+            const PrivateBrltty::Shown wanted{expected, static_cast<int>(typed.size())};
+            if (!waitfor([&] { return now() == wanted; }, kDisplayChange)) {
+                const PrivateBrltty::Shown state = now();
                 session_.fail("typing \"" + answer + "\" on the display's dots: it shows \"" +
-                              shown() + "\", cursor in cell " + std::to_string(cursor()));
+                              state.text + "\", cursor in cell " + std::to_string(state.cursor));
+            }
         }
     }
 
@@ -217,8 +230,10 @@ TEST(EndToEndBraille, AWholeGameIsWonOnTheDisplayAloneWithSpeechOff) {
     // turn's first line, window after window.
     ASSERT_TRUE(player.press("top"));
     std::string won;
-    for (int windows = 0; player.cursor() < 0 && windows < 200; ++windows) {
-        won += player.shown() + "\n";
+    int windows = 0;
+    for (PrivateBrltty::Shown state = player.now(); state.cursor < 0 && windows < 200;
+         state = player.now(), ++windows) {
+        won += state.text + "\n";
         player.press("fwinrt");
     }
     EXPECT_NE(squeezed(won).find(squeezed("Tím jsi úspěšně dokončil první část dobrodružství.")),

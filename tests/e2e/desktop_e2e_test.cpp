@@ -147,10 +147,14 @@ TEST(EndToEnd, TheSystemVoiceSpeaksAndItsServerDyingMidSentenceHangsNothing) {
     expectHeard(session, pressed, "Ctrl+S with the system voice");
     // Mid-sentence: the speech module is on the sound server, speaking.
     std::this_thread::sleep_for(1500ms);
-    if (!systemVoicePlaying(session))
-        session.fail("no speech-dispatcher module plays on the sound server");
+    const auto connectedBy = Clock::now() + 10s;
+    while (!systemVoicePlaying(session)) {
+        if (Clock::now() > connectedBy)
+            session.fail("no speech-dispatcher module plays on the sound server");
+        std::this_thread::sleep_for(100ms);
+    }
     // Still sounding: the server dies in the middle of a sentence.
-    EXPECT_GT(session.soundBetween(Clock::now() - 1s, Clock::now()), 0ms) << session.diagnostics();
+    expectHeard(session, Clock::now(), "the sentence going on");
     session.speechd->process().signal(SIGKILL);
 
     // The program does not hang on the dead server: the question's dialog

@@ -91,8 +91,9 @@ TEST_P(EndToEndSystemVoiceEnding, EndsAtOnceAndSavesTheMemory) {
         // The title's lines are being said: no dialog yet, the ending goes
         // to the program as a whole, or to the main window.
         std::this_thread::sleep_for(1500ms);
-        if (session.soundBetween(Clock::now() - 1s, Clock::now()) == 0ms)
-            session.fail("nothing was sounding when the program was to end");
+        // Sounding again after a pause between lines (longer on a busy
+        // machine), not necessarily in the second just past.
+        expectHeard(session, Clock::now(), "the title's lines going on");
         dialog = session.mainWindow();
     } else {
         dialog = session.waitForInputDialog(kReadingEnds, "the instructions question");

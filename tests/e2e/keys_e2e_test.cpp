@@ -71,8 +71,9 @@ TEST(EndToEndKeys, AKeyOnTheMainWindowCutsALongReadingShort) {
     const auto entered = session.answer("ne");
     const auto heard = expectHeard(session, entered, "the hall's description");
     std::this_thread::sleep_for(1s);
-    if (session.soundBetween(Clock::now() - 1s, Clock::now()) == 0ms)
-        session.fail("the reading was not sounding when the key was to cut it");
+    // Sounding when the key comes: waited for, since a busy machine may
+    // pause between the reading's lines.
+    expectHeard(session, Clock::now(), "the reading going on");
     // Each key cuts the line being read; the program goes on with its next
     // line, so Shift is pressed until the reading is over and the prompt's
     // dialog opens.
@@ -100,9 +101,21 @@ TEST(EndToEndKeys, BrailleKeysTypeChordsAndEachChordIsHeard) {
     const auto switched = session.press(session.mainWindow(), "ctrl+b");
     const auto tones = expectHeard(session, switched, "Ctrl+B");
     const auto toneEnd = waitForQuiet(session, tones, "the Braille tones", 400ms);
-    EXPECT_LE(toneEnd - tones, 1s) << "two 50 ms tones, not speech\n" << session.diagnostics();
-    std::ifstream ini(session.programFolder() / "ulvora.ini");
-    const std::string settings{std::istreambuf_iterator<char>(ini), {}};
+    // Two 50 ms tones, not the spoken confirmation (a sentence): counted in
+    // the recording's own 10 ms windows, which a late audio thread can split
+    // but not lengthen, unlike the wall-clock time from first to last sound.
+    EXPECT_LE(session.soundBetween(tones, toneEnd), 300ms) << "two 50 ms tones, not speech\n"
+                                                           << session.diagnostics();
+    // Saved by the same key's handler, which cued the tones first: on a busy
+    // machine they may be heard before the file is written.
+    std::string settings;
+    const auto savedBy = Clock::now() + kHeardWithin;
+    do {
+        std::ifstream ini(session.programFolder() / "ulvora.ini");
+        settings.assign(std::istreambuf_iterator<char>(ini), {});
+        if (settings.find("braillekeys=1") != std::string::npos) break;
+        std::this_thread::sleep_for(20ms);
+    } while (Clock::now() < savedBy);
     EXPECT_NE(settings.find("braillekeys=1"), std::string::npos) << settings;
 
     const XWindow dialog = startRun(session);
@@ -111,7 +124,8 @@ TEST(EndToEndKeys, BrailleKeysTypeChordsAndEachChordIsHeard) {
     expectEcho(session, session.display.chord(dialog, {"f", "d"}), "the chord of dots 1 2");
     // A letter that is not a dot key types nothing and says nothing.
     const auto other = session.press(dialog, "q");
-    if (session.recorder.firstSoundAfter(other, 1s))
+    // As long as a key's sound may take to begin.
+    if (session.recorder.firstSoundAfter(other, kHeardWithin))
         session.fail("a key that is not a dot key was heard with Braille keys on");
 }
 
