@@ -193,6 +193,8 @@ TEST(KeyOrder, HoldingTheVolumeKeyBuildsNoBacklogOfSteps) {
         std::optional<ulong> pressedAt;
         ulong releasedAt = 0;
         bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+                return false;
             const auto* key = static_cast<QKeyEvent*>(event);
             if (event->type() == QEvent::KeyPress && !key->isAutoRepeat() && !pressedAt)
                 pressedAt = key->timestamp();
