@@ -15,12 +15,8 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-SteadyTime waitForQuiet(DesktopSession& session, SteadyTime after, const std::string& what) {
-    const auto quiet = session.waitForQuiet(after, 600ms, kReadingEnds);
-    if (!quiet) session.fail("the sound did not end after " + what);
-    session.note("quiet after " + what);
-    return *quiet;
-}
+// Quiet this long ends a sound in these scenarios.
+constexpr auto kQuietHold = 600ms;
 
 struct DialogKey {
     const char* shortcut;
@@ -50,12 +46,12 @@ TEST_P(EndToEndDialogs, EachSettingsDialogIsHeardWhenItOpensAndAtEveryTab) {
         const auto heard = expectHeard(session, pressed, name + " (the dialog's opening)");
         const auto dialog = session.display.waitFor(std::string("^") + key.title + "$", 5s);
         if (!dialog) session.fail(name + " did not open \"" + key.title + "\"");
-        waitForQuiet(session, heard, "the opening of " + name);
+        waitForQuiet(session, heard, "the opening of " + name, kQuietHold);
         for (int tab = 1; tab <= 3; ++tab) {
             const auto tabbed = session.press(*dialog, "Tab");
             waitForQuiet(session,
                          expectHeard(session, tabbed, "Tab " + std::to_string(tab) + " in " + name),
-                         "Tab in " + name);
+                         "Tab in " + name, kQuietHold);
         }
         session.press(*dialog, "Escape");
         if (!session.display.waitUntilGone(std::string("^") + key.title + "$", 5s))
@@ -83,17 +79,18 @@ TEST(EndToEndVoice, TheSystemVoiceOnAndOffAroundTheVoiceDialogLeavesTheOwnVoiceA
     DesktopSession session({.systemVoice = true, .fastSpeech = false});
     session.startProgram();
     const auto on = session.press(session.mainWindow(), "ctrl+p");
-    waitForQuiet(session, expectHeard(session, on, "Ctrl+P (on)"), "the rising tones");
+    waitForQuiet(session, expectHeard(session, on, "Ctrl+P (on)"), "the rising tones", kQuietHold);
     session.press(session.mainWindow(), "ctrl+h");
     if (const auto dialog = session.display.waitFor("^Nastavení hlasu$", 3s)) {
         session.note("the voice dialog opened with the system voice on");
-        waitForQuiet(session, Clock::now() - 1s, "the voice dialog's opening");
+        waitForQuiet(session, Clock::now() - 1s, "the voice dialog's opening", kQuietHold);
         session.press(*dialog, "Return");
         if (!session.display.waitUntilGone("^Nastavení hlasu$", 5s))
             session.fail("Enter did not close the voice dialog");
     }
     const auto off = session.press(session.mainWindow(), "ctrl+p");
-    waitForQuiet(session, expectHeard(session, off, "Ctrl+P (off)"), "the falling tones");
+    waitForQuiet(session, expectHeard(session, off, "Ctrl+P (off)"), "the falling tones",
+                 kQuietHold);
 
     // The voice dialog now speaks with the program's own voice, and so
     // does the run: the instructions are read for seconds, not a blip.
@@ -101,7 +98,7 @@ TEST(EndToEndVoice, TheSystemVoiceOnAndOffAroundTheVoiceDialogLeavesTheOwnVoiceA
     const auto dialog = session.display.waitFor("^Nastavení hlasu$", 5s);
     if (!dialog) session.fail("Ctrl+H did not open the voice dialog with the system voice off");
     const auto said = expectHeard(session, voice, "the voice dialog's opening");
-    const auto saidEnd = waitForQuiet(session, said, "the voice dialog's opening");
+    const auto saidEnd = waitForQuiet(session, said, "the voice dialog's opening", kQuietHold);
     // Its title and the highlighted voice: words, not a click.
     if (saidEnd - said < 500ms)
         session.fail("the voice dialog's opening sounded for only " + ms(saidEnd - said));

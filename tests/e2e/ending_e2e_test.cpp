@@ -22,16 +22,14 @@ namespace fs = std::filesystem;
 // hang waits for ever; the stuck ending this guards against took > 30 s.)
 constexpr auto kEndsWithin = 10s;
 
-void waitForQuiet(DesktopSession& session, SteadyTime after, const std::string& what) {
-    if (!session.waitForQuiet(after, 600ms, kReadingEnds))
-        session.fail("the sound did not end after " + what);
-    session.note("quiet after " + what);
-}
+// Quiet this long ends a sound in these scenarios.
+constexpr auto kQuietHold = 600ms;
 
 // Ctrl+P: the system voice on, confirmed by its tones.
 void systemVoiceOn(DesktopSession& session) {
     const auto switched = session.press(session.mainWindow(), "ctrl+p");
-    waitForQuiet(session, expectHeard(session, switched, "Ctrl+P"), "the switch's tones");
+    waitForQuiet(session, expectHeard(session, switched, "Ctrl+P"), "the switch's tones",
+                 kQuietHold);
 }
 
 // Ctrl+S; the input dialog of the instructions question, once it has been said.
@@ -97,7 +95,7 @@ TEST_P(EndToEndSystemVoiceEnding, EndsAtOnceAndSavesTheMemory) {
         dialog = session.mainWindow();
     } else {
         dialog = session.waitForInputDialog(kReadingEnds, "the instructions question");
-        waitForQuiet(session, Clock::now() - 500ms, "the instructions question");
+        waitForQuiet(session, Clock::now() - 500ms, "the instructions question", kQuietHold);
     }
     const auto asked = GetParam().end(session, dialog);
     expectEndedAndSaved(session, asked, GetParam().name);

@@ -23,14 +23,6 @@ constexpr auto kEchoAtMost = 1500ms;
 // The window of the virtual screen.
 constexpr const char* kScreenTitle = "^Obrazovka$";
 
-SteadyTime waitForQuiet(DesktopSession& session, SteadyTime after, const std::string& what,
-                        std::chrono::milliseconds hold = 1500ms) {
-    const auto quiet = session.waitForQuiet(after, hold, kReadingEnds);
-    if (!quiet) session.fail("the sound did not end after " + what);
-    session.note("quiet after " + what);
-    return *quiet;
-}
-
 // A short sound answers the key: heard at once, over within kEchoAtMost.
 void expectEcho(DesktopSession& session, SteadyTime pressed, const std::string& what) {
     const auto heard = expectHeard(session, pressed, what);

@@ -20,6 +20,9 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+// Quiet this long ends a sound in these scenarios.
+constexpr auto kQuietHold = 600ms;
+
 // How long the program may take to start and speak on a loaded machine: a
 // bound on waiting, not a measure (bench/e2e_latency_bench prints the time
 // from the start to the hint).
@@ -34,20 +37,12 @@ constexpr auto kCutShort = 2s;
 // Long enough for a key's echo to have begun, were there one.
 constexpr auto kNoEchoWithin = 1500ms;
 
-SteadyTime waitForQuiet(DesktopSession& session, SteadyTime after, const std::string& what,
-                        std::chrono::milliseconds hold = 600ms) {
-    const auto quiet = session.waitForQuiet(after, hold, kReadingEnds);
-    if (!quiet) session.fail("the sound did not end after " + what);
-    session.note("quiet after " + what);
-    return *quiet;
-}
-
 // How long the sound an action caused lasted, from its beginning to the
 // first quiet.
 std::chrono::milliseconds heardFor(DesktopSession& session, SteadyTime action,
                                    const std::string& what) {
     const auto heard = expectHeard(session, action, what);
-    const auto quiet = waitForQuiet(session, heard, what);
+    const auto quiet = waitForQuiet(session, heard, what, kQuietHold);
     return std::chrono::duration_cast<std::chrono::milliseconds>(quiet - heard);
 }
 
@@ -84,7 +79,7 @@ XWindow startRun(DesktopSession& session) {
     const auto pressed = session.press(session.mainWindow(), "ctrl+s");
     expectHeard(session, pressed, "Ctrl+S");
     const XWindow dialog = session.waitForInputDialog(kReadingEnds, "the instructions question");
-    waitForQuiet(session, Clock::now() - 500ms, "the instructions question");
+    waitForQuiet(session, Clock::now() - 500ms, "the instructions question", kQuietHold);
     return dialog;
 }
 
@@ -96,7 +91,7 @@ TEST(EndToEndMeeting, TheStartIsHeardWithNoKeyAndEndsByItself) {
     const auto heard = session.recorder.firstSoundAfter(started, kStartSpeaks);
     if (!heard) session.fail("nothing was heard after the start, with no key pressed");
     session.note("the start heard after " + ms(*heard - started));
-    const auto quiet = waitForQuiet(session, *heard, "the start's hint");
+    const auto quiet = waitForQuiet(session, *heard, "the start's hint", kQuietHold);
     // The name and what to press: words, not a tone.
     if (quiet - *heard < kWords)
         session.fail("the start's hint sounded for only " + ms(quiet - *heard));
@@ -106,7 +101,7 @@ TEST(EndToEndMeeting, TheStartIsHeardWithNoKeyAndEndsByItself) {
 std::chrono::milliseconds wholeKeyList(DesktopSession& session, XWindow window,
                                        const std::string& where) {
     const auto heard = expectHeard(session, session.press(window, "F1"), "F1 in " + where);
-    const auto quiet = waitForQuiet(session, heard, "the key list of " + where);
+    const auto quiet = waitForQuiet(session, heard, "the key list of " + where, kQuietHold);
     const auto length = std::chrono::duration_cast<std::chrono::milliseconds>(quiet - heard);
     session.note("the key list of " + where + " sounded " + ms(length));
     return length;
@@ -138,7 +133,7 @@ TEST(EndToEndMeeting, WithAScreenReaderTheStartIsLeftToIt) {
 TEST(EndToEndMeeting, F1TellsTheKeysOfTheMainWindowAndOfTheInputDialog) {
     DesktopSession session;
     session.startProgram();
-    waitForQuiet(session, Clock::now() - 1s, "the start's hint");
+    waitForQuiet(session, Clock::now() - 1s, "the start's hint", kQuietHold);
 
     // The main window's list, heard whole; then again, and a key cuts it:
     // the sound ends, and what is heard is clearly less than the whole list.
@@ -150,7 +145,7 @@ TEST(EndToEndMeeting, F1TellsTheKeysOfTheMainWindowAndOfTheInputDialog) {
     if (session.recorder.silenceAfter(heard, 600ms, kKeyList))
         session.fail("the main window's key list ended within " + ms(kKeyList));
     const auto cut = session.press(session.mainWindow(), "shift");
-    const auto quiet = waitForQuiet(session, cut, "Shift during the key list");
+    const auto quiet = waitForQuiet(session, cut, "Shift during the key list", kQuietHold);
     const auto cutlength = std::chrono::duration_cast<std::chrono::milliseconds>(quiet - heard);
     if (cutlength > whole - kCutShort)
         session.fail("after Shift the key list sounded " + ms(cutlength) + " of its " + ms(whole) +
@@ -166,7 +161,7 @@ TEST(EndToEndMeeting, F1TellsTheKeysOfTheMainWindowAndOfTheInputDialog) {
     if (session.recorder.silenceAfter(inputHeard, 600ms, kKeyList))
         session.fail("the input dialog's key list ended within " + ms(kKeyList));
     session.press(dialog, "shift");
-    waitForQuiet(session, Clock::now(), "Shift in the input dialog");
+    waitForQuiet(session, Clock::now(), "Shift in the input dialog", kQuietHold);
     EXPECT_EQ(session.inputLine(dialog), "") << session.diagnostics();
 }
 
@@ -184,7 +179,7 @@ TEST(EndToEndMeeting, AStartUpMessageIsSpokenAndAKeyClosesIt) {
     if (!box) session.fail("no message box about ram.dat appeared");
     const auto heard = session.recorder.firstSoundAfter(started, kStartSpeaks);
     if (!heard) session.fail("the message box was not spoken");
-    const auto quiet = waitForQuiet(session, *heard, "the message box");
+    const auto quiet = waitForQuiet(session, *heard, "the message box", kQuietHold);
     if (quiet - *heard < kWords)
         session.fail("the message box sounded for only " + ms(quiet - *heard));
     if (session.display.find("^ulvora$").empty())
@@ -221,20 +216,21 @@ TEST_P(EndToEndEcho, TypingSaysWhatTheSoundsDialogChose) {
     const EchoCase echo = GetParam();
     DesktopSession session;
     session.startProgram();
-    waitForQuiet(session, Clock::now() - 1s, "the start's hint");
+    waitForQuiet(session, Clock::now() - 1s, "the start's hint", kQuietHold);
 
     session.press(session.mainWindow(), "ctrl+d");
     const auto sounds = session.display.waitFor("^Nastavení zvuků$", 5s);
     if (!sounds) session.fail("Ctrl+D did not open the sounds dialog");
-    waitForQuiet(session, Clock::now() - 500ms, "the sounds dialog's opening");
+    waitForQuiet(session, Clock::now() - 500ms, "the sounds dialog's opening", kQuietHold);
     // Speech, the machine's sounds, their volume, the screen reader: then
     // the echo's choices, the first one checked.
     const auto tabbed = session.press(*sounds, "Tab Tab Tab Tab");
-    waitForQuiet(session, expectHeard(session, tabbed, "Tab to the echo"), "Tab to the echo");
+    waitForQuiet(session, expectHeard(session, tabbed, "Tab to the echo"), "Tab to the echo",
+                 kQuietHold);
     for (int down = 0; down < echo.downs; ++down) {
         const auto moved = session.press(*sounds, "Down");
         waitForQuiet(session, expectHeard(session, moved, "Down among the echo's choices"),
-                     "the echo's choice");
+                     "the echo's choice", kQuietHold);
     }
     session.press(*sounds, "Return");
     if (!session.display.waitUntilGone("^Nastavení zvuků$", 5s))
@@ -251,7 +247,7 @@ TEST_P(EndToEndEcho, TypingSaysWhatTheSoundsDialogChose) {
     for (const char* letter : {"s", "e", "v", "e", "r"}) {
         const auto pressed = session.press(dialog, letter);
         if (echo.characters) {
-            waitForQuiet(session, expectHeard(session, pressed, letter), letter);
+            waitForQuiet(session, expectHeard(session, pressed, letter), letter, kQuietHold);
         } else {
             expectSilent(session, pressed, std::string("the letter ") + letter);
         }
@@ -287,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, EndToEndEcho,
 TEST(EndToEndVoiceKeys, SpeedAndVolumeKeysAreHeardAndChangeTheSavedVoice) {
     DesktopSession session;
     session.startProgram();
-    waitForQuiet(session, Clock::now() - 1s, "the start's hint");
+    waitForQuiet(session, Clock::now() - 1s, "the start's hint", kQuietHold);
     const auto speedBefore = setting(session, "Voice", "speed");
 
     // F10 in the main window: faster, said, saved.
@@ -315,7 +311,7 @@ TEST(EndToEndVoiceKeys, SpeedAndVolumeKeysAreHeardAndChangeTheSavedVoice) {
 TEST(EndToEndVoiceKeys, TheSystemVoiceKeepsItsRateUnderItsOwnKey) {
     DesktopSession session({.systemVoice = true, .useSystemVoice = true});
     session.startProgram();
-    waitForQuiet(session, Clock::now() - 1s, "the start's hint");
+    waitForQuiet(session, Clock::now() - 1s, "the start's hint", kQuietHold);
     const auto engineSpeed = setting(session, "Voice", "speed");
     heardFor(session, session.press(session.mainWindow(), "F10"), "F10 on the system voice");
     EXPECT_EQ(setting(session, "voice5", "rate"), 10) << settingsText(session);

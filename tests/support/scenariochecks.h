@@ -34,13 +34,19 @@ inline SteadyTime expectHeard(DesktopSession& session, SteadyTime action, const 
 // Quiet this long means the program has stopped speaking.
 inline constexpr std::chrono::milliseconds kSpeechOver{1500};
 
-// Waits until the program has stopped sounding; returns when it fell quiet.
-inline SteadyTime waitForSpeechOver(DesktopSession& session, SteadyTime after,
-                                    const std::string& what) {
-    const auto quiet = session.waitForQuiet(after, kSpeechOver, kReadingEnds);
+// Waits until the program has stopped sounding, quiet for `hold`; returns
+// when it fell quiet.
+inline SteadyTime waitForQuiet(DesktopSession& session, SteadyTime after, const std::string& what,
+                               std::chrono::milliseconds hold = kSpeechOver) {
+    const auto quiet = session.waitForQuiet(after, hold, kReadingEnds);
     if (!quiet) session.fail("the sound did not end after " + what);
     session.note("quiet after " + what);
     return *quiet;
+}
+
+inline SteadyTime waitForSpeechOver(DesktopSession& session, SteadyTime after,
+                                    const std::string& what) {
+    return waitForQuiet(session, after, what);
 }
 
 inline std::vector<unsigned char> readFile(const std::filesystem::path& path) {
