@@ -17,7 +17,7 @@ cd "$(dirname "$0")"
 
 BUILD_DIR=${ULVORA_BUILD_DIR:-build}
 PACKAGES=(
-  g++ cmake make pkg-config
+  g++ cmake make pkg-config ccache
   qt6-base-dev qt6-base-private-dev qt6-qpa-plugins fonts-dejavu-core
   libsdl2-dev
   libespeak-ng-dev espeak-ng-data
@@ -45,8 +45,19 @@ install_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# Compiles go through ccache: a second build on the same machine, even of a
+# clean clone in another folder, reuses what was compiled. Paths under the
+# project's folder are hashed relative to it, and the working directory
+# (which -g records) is left out of the hash, so a clone elsewhere hits.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
+CACHE_FLAGS=()
+use_ccache() {
+  command -v ccache >/dev/null && CACHE_FLAGS=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  return 0
+}
+
 build() {
-  cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${CACHE_FLAGS[@]}" >/dev/null
   cmake --build "$BUILD_DIR" -j"$(nproc)"
 }
 
@@ -59,7 +70,7 @@ build() {
 # and audio stacks) that keep memory until the process ends on purpose.
 sanitized_test() {
   local dir="$BUILD_DIR-asan"
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DULVORA_SANITIZE=ON \
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DULVORA_SANITIZE=ON "${CACHE_FLAGS[@]}" \
     -DULVORA_BENCH=OFF >/dev/null
   cmake --build "$dir" -j"$(nproc)"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0 \
@@ -74,7 +85,7 @@ sanitized_test() {
 package() {
   local dir="$BUILD_DIR-package"
   export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr "${CACHE_FLAGS[@]}" \
     -DULVORA_TESTS=OFF -DULVORA_BENCH=OFF \
     -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
     -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
@@ -113,6 +124,7 @@ fuzz() {
 }
 
 install_packages
+use_ccache
 case "${1:-run}" in
   run)
     build; cd "$BUILD_DIR/run" && exec ./ulvora ;;
