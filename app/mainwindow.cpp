@@ -360,8 +360,7 @@ BrailleLine TForm1::brailleline() const {
     if (machine.keywait) {
         // The screen-full pause: its text, with the cursor after it, until a
         // key (the display's Enter among them) ends it.
-        for (const char c : machine.getstring(41))
-            line.text += cp1250ToUnicode(static_cast<unsigned char>(c));
+        line.text = cp1250ToU32(machine.getstring(41));
         line.cursor = static_cast<int>(line.text.size());
         return line;
     }
@@ -369,7 +368,7 @@ BrailleLine TForm1::brailleline() const {
     if (row < 0) return line;
     std::string text = machine.printmemo[static_cast<std::size_t>(row)];
     while (!text.empty() && text.back() == ' ') text.pop_back();
-    for (const char c : text) line.text += cp1250ToUnicode(static_cast<unsigned char>(c));
+    line.text = cp1250ToU32(text);
     // Below the line (after its line end) the cursor is shown after its text.
     line.cursor =
         row == machine.cursor.row() ? machine.cursor.column() : static_cast<int>(text.size());
@@ -500,12 +499,13 @@ void TForm1::FormClose() {
 }
 
 bool TForm1::menushortcut(const QKeyEvent& event) {
-    // Qt matches the menu's shortcuts in the active window only. A key that
-    // comes while the window is shown but not active yet (just mapped, the
-    // window manager about to give it the keyboard) reaches it as a plain
-    // key: it is matched here, so that a user who presses Ctrl+S the moment
-    // the program starts is not ignored.
-    if (isActiveWindow()) return false;
+    // Qt matches the menu's shortcuts in the active window only, and only
+    // for keys it sees come in. A key that came while the window was shown
+    // but not active yet (just mapped, the window manager about to give it
+    // the keyboard), or one handed over later from start-up's held keys,
+    // reaches it as a plain key: it is matched here, so that a user who
+    // presses Ctrl+S the moment the program starts is not ignored. A key Qt
+    // matched never gets here.
     const QKeySequence pressed(event.keyCombination());
     for (const MenuItem& row : kMenuItems) {
         QAction& item = this->*row.item;
@@ -928,8 +928,9 @@ void TForm1::applysystemvoice() {
 }
 
 void TForm1::greet() {
-    // Started from a key pressed at once: the run speaks for itself.
-    if (runstarted || running_) return;
+    // Started from a key pressed at once: the run speaks for itself, and a
+    // dialog opened so says its own name.
+    if (runstarted || running_ || QApplication::activeModalWidget() != nullptr) return;
     const std::string hint = owntext(OwnText::StartHint, machine.languagebase);
     setAccessibleDescription(qtext(hint));
     machine.interfacespeech.speaknowait(hint);

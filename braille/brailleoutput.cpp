@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/inputorder.h"
+#include "input/qtkeys.h"
+#include "platform/qthost.h"
 
 namespace ulvora {
 namespace {
@@ -65,16 +66,16 @@ constexpr std::array<ReviewKey, 4> kReviewKeys = {{
 }};
 // clang-format on
 
-bool ismodifier(int key) {
-    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
-           key == Qt::Key_Meta || key == Qt::Key_AltGr;
+// The event type of the display's keys, registered once for the process.
+QEvent::Type displaykeytype() {
+    static const auto kType = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return kType;
 }
 
 // A key of the display on its way to the user-interface thread.
 class DisplayKeyEvent final : public QEvent {
   public:
-    explicit DisplayKeyEvent(const BrailleKey& key)
-        : QEvent(InputOrder::displaykeytype()), key_(key) {}
+    explicit DisplayKeyEvent(const BrailleKey& key) : QEvent(displaykeytype()), key_(key) {}
     const BrailleKey& key() const { return key_; }
     DisplayKeyEvent* clone() const override { return new DisplayKeyEvent(*this); }
 
@@ -116,6 +117,8 @@ BrailleOutput::BrailleOutput() : display_([this](const BrailleKey& key) { postke
     // A dialog opening or closing moves the focus: its line is shown.
     connect(qApp, &QApplication::focusChanged, this, [this] { refresh(); });
     qApp->installEventFilter(this);
+    // The display's keys wait their turn among the keyboard's.
+    if (InputOrder* order = QtApplication::inputorder()) order->addinputtype(displaykeytype());
 }
 
 BrailleOutput::~BrailleOutput() {
@@ -124,7 +127,7 @@ BrailleOutput::~BrailleOutput() {
 }
 
 bool BrailleOutput::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && !ismodifier(static_cast<QKeyEvent*>(event)->key()))
+    if (event->type() == QEvent::KeyPress && !ismodifierkey(static_cast<QKeyEvent*>(event)->key()))
         backtoline();
     return QObject::eventFilter(watched, event);
 }
@@ -235,7 +238,7 @@ void BrailleOutput::postkey(const BrailleKey& key) {
 }
 
 bool BrailleOutput::event(QEvent* event) {
-    if (event->type() != InputOrder::displaykeytype()) return QObject::event(event);
+    if (event->type() != displaykeytype()) return QObject::event(event);
     takekey(static_cast<DisplayKeyEvent*>(event)->key());
     return true;
 }

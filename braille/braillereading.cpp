@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string_view>
 
 #include "l10n/cp1250.h"
 #include "runtime/turnhistory.h"
@@ -22,8 +23,7 @@ PrintedLines printedlines(const std::vector<std::string>& screen, int lastrow, i
         }
         PrintedLine line;
         line.row = row;
-        for (std::size_t i = 0; i <= end; ++i)
-            line.text += cp1250ToUnicode(static_cast<unsigned char>(text[i]));
+        line.text = cp1250ToU32(std::string_view(text).substr(0, end + 1));
         printed.lines.push_back(std::move(line));
     }
     if (!turnfound) printed.turnstart = printed.lines.size();
@@ -40,8 +40,7 @@ bool blank(const std::string& row) {
 PrintedLine offscreen(const std::string& text) {
     PrintedLine line;
     const std::size_t end = text.find_last_not_of(' ');
-    for (std::size_t i = 0; end != std::string::npos && i <= end; ++i)
-        line.text += cp1250ToUnicode(static_cast<unsigned char>(text[i]));
+    if (end != std::string::npos) line.text = cp1250ToU32(std::string_view(text).substr(0, end + 1));
     return line;
 }
 

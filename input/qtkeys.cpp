@@ -66,6 +66,11 @@ std::string typedchars(const QKeyEvent& event) {
 
 }  // namespace
 
+bool ismodifierkey(int qtkey) {
+    return qtkey == Qt::Key_Control || qtkey == Qt::Key_Shift || qtkey == Qt::Key_Alt ||
+           qtkey == Qt::Key_Meta || qtkey == Qt::Key_AltGr;
+}
+
 int virtualkey(int qtkey) {
     if ((qtkey >= Qt::Key_A && qtkey <= Qt::Key_Z) || (qtkey >= Qt::Key_0 && qtkey <= Qt::Key_9))
         return qtkey;

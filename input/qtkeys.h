@@ -11,6 +11,9 @@ namespace ulvora {
 
 KeyStroke keystroke(const QKeyEvent& event);
 
+// Shift, Ctrl, Alt, AltGr or Meta: a key that only changes others.
+bool ismodifierkey(int qtkey);
+
 // The virtual key code of a Qt key (vk::other for keys without one).
 int virtualkey(int qtkey);
 

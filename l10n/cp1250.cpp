@@ -89,6 +89,13 @@ char32_t cp1250ToUnicode(unsigned char byte) {
     return byte < 0x80 ? char32_t{byte} : kHighHalf[byte - 0x80];
 }
 
+std::u32string cp1250ToU32(std::string_view cp1250) {
+    std::u32string out;
+    out.reserve(cp1250.size());
+    for (const char c : cp1250) out += cp1250ToUnicode(static_cast<unsigned char>(c));
+    return out;
+}
+
 unsigned char unicodeToCp1250(char32_t codepoint) {
     if (codepoint < 0x80) return static_cast<unsigned char>(codepoint);
     if (codepoint == kUnassigned) return 0;

@@ -20,6 +20,9 @@ std::string fromUtf8(std::string_view utf8);
 // One Windows-1250 byte as its Unicode code point (U+FFFD if unassigned).
 char32_t cp1250ToUnicode(unsigned char byte);
 
+// Windows-1250 bytes as Unicode code points, one for each byte.
+std::u32string cp1250ToU32(std::string_view cp1250);
+
 // Appends a code point to a UTF-8 string.
 void appendUtf8(std::string& out, char32_t cp);
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 
+#include "input/qtkeys.h"
+
 namespace ulvora {
 namespace {
 
@@ -15,11 +17,6 @@ constexpr std::array kDated = {
     QEvent::KeyPress,         QEvent::KeyRelease,         QEvent::ShortcutOverride,
     QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
 };
-
-bool ismodifier(int key) {
-    return key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt ||
-           key == Qt::Key_Meta || key == Qt::Key_AltGr;
-}
 
 }  // namespace
 
@@ -42,11 +39,11 @@ void InputClock::utterancestarted() {
 }
 
 bool InputClock::olderthanspeech(const QKeyEvent& key) const {
-    if (key.isAutoRepeat() && ismodifier(key.key())) return true;
+    if (key.isAutoRepeat() && ismodifierkey(key.key())) return true;
     const std::uint64_t date = key.timestamp();
     if (date == 0 || !utterance_) return false;
     if (static_cast<std::uint32_t>(date) == static_cast<std::uint32_t>(*utterance_))
-        return ismodifier(key.key());
+        return ismodifierkey(key.key());
     return datedbefore(date, *utterance_);
 }
 

@@ -14,12 +14,7 @@ int looplevel() {
 
 }  // namespace
 
-QEvent::Type InputOrder::displaykeytype() {
-    static const auto kType = static_cast<QEvent::Type>(QEvent::registerEventType());
-    return kType;
-}
-
-bool InputOrder::isuserinput(QEvent::Type type) {
+bool InputOrder::isuserinput(QEvent::Type type) const {
     static constexpr std::array kInput = {
         QEvent::KeyPress,
         QEvent::KeyRelease,
@@ -31,7 +26,11 @@ bool InputOrder::isuserinput(QEvent::Type type) {
         QEvent::Wheel,
     };
     return std::find(kInput.begin(), kInput.end(), type) != kInput.end() ||
-           type == displaykeytype();
+           std::find(addedtypes_.begin(), addedtypes_.end(), type) != addedtypes_.end();
+}
+
+void InputOrder::addinputtype(QEvent::Type type) {
+    if (!isuserinput(type)) addedtypes_.push_back(type);
 }
 
 InputOrder::Delivery::Delivery(InputOrder& order) : order_(order) {

@@ -35,12 +35,12 @@ namespace ulvora {
 
 class InputOrder {
   public:
-    // A key, a shortcut, a typed composition, a mouse button, or a key of
-    // the Braille display (see displaykeytype()).
-    static bool isuserinput(QEvent::Type type);
-    // The event type of a Braille display's key, which takes its place
-    // among the keyboard's.
-    static QEvent::Type displaykeytype();
+    // A key, a shortcut, a typed composition, a mouse button, or an event
+    // of a type added with addinputtype().
+    bool isuserinput(QEvent::Type type) const;
+    // Events of `type` are user input too: a device of its own (a Braille
+    // display's keys) takes its place among the keyboard's keys.
+    void addinputtype(QEvent::Type type);
 
     // Marks the delivery of one user input event, for its lifetime.
     class Delivery {
@@ -110,6 +110,7 @@ class InputOrder {
 
     bool holding() const;
 
+    std::vector<QEvent::Type> addedtypes_;
     std::vector<int> levels_;     // the loop level of each delivery in progress
     std::vector<int> holds_;      // the loop level of each holding wait
     std::vector<Held> held_;      // in the order the events came

@@ -169,7 +169,7 @@ InputOrder* QtApplication::inputorder() {
 }
 
 bool QtApplication::deliver(QObject* receiver, QEvent* event) {
-    if (!InputOrder::isuserinput(event->type())) return QApplication::notify(receiver, event);
+    if (!inputorder_.isuserinput(event->type())) return QApplication::notify(receiver, event);
     keycopies_.arriving(receiver, *event);
     if (inputorder_.hold(receiver, *event)) {
         keycopies_.held(*event);
