@@ -89,12 +89,11 @@ int runConsole(const char* argv0) {
         }
     });
     machine.closedatafile();
-    // The transcript's last lines are written first; a failure there is
-    // told (if no question told it already), and the game still counts as
-    // played.
-    machine.transcript.flush(std::chrono::seconds(2));
-    if (auto error = machine.transcript.takeerror()) host.showMessage(fromUtf8(*error));
+    // The memory image first (saving waits for the transcript's last lines
+    // after it); a failure of the transcript is told (if no question told it
+    // already), and the game still counts as played.
     ok = reporting(host, [&] { machine.saveram(); }) && ok;
+    if (auto error = machine.transcript.takeerror()) host.showMessage(fromUtf8(*error));
     std::cout.flush();
     return ok && ramread ? 0 : 1;
 }

@@ -40,7 +40,8 @@ bool blank(const std::string& row) {
 PrintedLine offscreen(const std::string& text) {
     PrintedLine line;
     const std::size_t end = text.find_last_not_of(' ');
-    if (end != std::string::npos) line.text = cp1250ToU32(std::string_view(text).substr(0, end + 1));
+    if (end != std::string::npos)
+        line.text = cp1250ToU32(std::string_view(text).substr(0, end + 1));
     return line;
 }
 

@@ -20,10 +20,16 @@
 // handling: while it runs, its waits deliver keys (a key cuts its speech
 // and ends its sounds), so the run is marked detached.
 //
-// During start-up every key is held the same way, so that a key pressed
-// while the window shows acts once the program is ready, in order; a
-// message box that start-up shows opens a loop of its own and takes only
-// the keys pressed once it is there.
+// During start-up every key is held too, so that a key pressed while the
+// window shows acts once the program is ready, in order; a message box that
+// start-up shows opens a loop of its own and takes only the keys pressed
+// once it is there. Start-up holds a key only after the application's other
+// filters have seen it (the accessibility bridge among them: a screen
+// reader hears keys typed during start-up as any others), and hands each
+// one over as if it came then: to the window that has the keyboard at that
+// moment, a shortcut matched there and then. A key handed over may start
+// something that goes on (the run, a dialog); the keys after it are handed
+// over in there, as keys pressed then would be.
 #pragma once
 
 #include <QEvent>
@@ -54,7 +60,9 @@ class InputOrder {
         InputOrder& order_;
     };
 
-    // The code in its scope is not part of the input event being handled.
+    // The code in its scope is not part of the input event being handled:
+    // its waits take input as the event loop does, the held input whose
+    // turn it is first.
     class Detached {
       public:
         explicit Detached(InputOrder* order);
@@ -64,6 +72,7 @@ class InputOrder {
 
       private:
         InputOrder* order_;
+        std::vector<int> releasing_;  // the hand-overs it interrupts
     };
 
     // A wait inside a handler (see insidehandler()), for its lifetime: user
@@ -86,18 +95,22 @@ class InputOrder {
     bool waiting() const { return !holds_.empty(); }
 
     // Start-up: until startupdone(), user input outside a modal loop is held.
-    void startupbegins() { startup_ = true; }
+    void startupbegins();
     bool startingup() const { return startup_; }
     // Delivers what start-up held, in order; to be called from the event
     // loop that follows start-up.
     void startupdone();
 
-    // Takes the event into the queue of held input if it must wait; the
-    // caller then must not deliver it.
+    // Takes the event into the queue of held input if it must wait (a wait
+    // holds input, or input held before it is due first); the caller then
+    // must not deliver it.
     bool hold(QObject* receiver, const QEvent& event);
+    // True once for an event that start-up's filter held on its way: it was
+    // not delivered.
+    bool tookforstartup(const QEvent& event);
     // Delivers the held input whose turn it is, once no handler of this
-    // loop level is in progress.
-    void release();
+    // loop level is in progress. True when it delivered any.
+    bool release();
 
   private:
     struct Held {
@@ -107,14 +120,27 @@ class InputOrder {
     };
     static constexpr int kDetached = -1;
     static constexpr int kStartup = -2;
+    // Held during start-up and handed over since: due at any loop level, to
+    // whichever window has the keyboard.
+    static constexpr int kAnyLevel = -3;
+    class StartupFilter;
 
     bool holding() const;
+    bool waitholding() const;
+    bool startupholding() const;
+    bool due(const Held& held, int level) const;
+    bool anydue(int level) const;
+    void holdforstartup(QObject* receiver, const QEvent& event);
+    void handover(Held& held);
 
     std::vector<QEvent::Type> addedtypes_;
-    std::vector<int> levels_;     // the loop level of each delivery in progress
-    std::vector<int> holds_;      // the loop level of each holding wait
-    std::vector<Held> held_;      // in the order the events came
-    std::vector<int> releasing_;  // the loop levels whose held input is being delivered
+    std::vector<int> levels_;              // the loop level of each delivery in progress
+    std::vector<int> holds_;               // the loop level of each holding wait
+    std::vector<Held> held_;               // in the order the events came
+    std::vector<int> releasing_;           // the loop levels whose held input is being delivered
+    const QEvent* handingover_ = nullptr;  // being delivered from the held input
+    const QEvent* lastheld_ = nullptr;     // taken by start-up's filter
+    std::unique_ptr<QObject> startupfilter_;
     bool startup_ = false;
 };
 

@@ -80,6 +80,9 @@ namespace {
 void processevents(QEventLoop::ProcessEventsFlags flags) {
     InputOrder* order = QtApplication::inputorder();
     if (order == nullptr || !order->insidehandler()) {
+        // Held input whose turn it is comes before anything new; having
+        // handled some, the caller tests its condition again.
+        if (order != nullptr && order->release()) return;
         QCoreApplication::processEvents(flags);
         return;
     }
@@ -173,13 +176,18 @@ bool QtApplication::deliver(QObject* receiver, QEvent* event) {
     keycopies_.arriving(receiver, *event);
     if (inputorder_.hold(receiver, *event)) {
         keycopies_.held(*event);
+        inputorder_.release();
         return true;
     }
     bool result = false;
     {
         const InputOrder::Delivery delivery(inputorder_);
         result = QApplication::notify(receiver, event);
-        keycopies_.delivered(*event);
+        if (inputorder_.tookforstartup(*event)) {
+            keycopies_.held(*event);
+        } else {
+            keycopies_.delivered(*event);
+        }
     }
     inputorder_.release();
     return result;

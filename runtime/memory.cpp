@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "l10n/cp1250.h"
@@ -60,16 +61,20 @@ bool Machine::loadram() {
 }
 
 void Machine::saveram() {
-    // Every way of ending saves the image: the transcript's last lines are
-    // written first, waiting no longer than a slow disk deserves.
-    transcript.flush(std::chrono::seconds(2));
+    // Every way of ending saves the image, first: the system may end the
+    // process soon after asking it to, and the transcript's writer may be
+    // stuck on a slow disk. Its last lines follow, waited for no longer than
+    // a slow disk deserves, also when the image could not be written.
+    std::optional<std::string> failure;
     try {
         writeFileAtomically(
             ramsavepath(),
             std::string_view(reinterpret_cast<const char*>(ramimage.data()), kRamSize));
     } catch (const FileWriteError& error) {
-        throw MachineError(error.what());
+        failure = error.what();
     }
+    transcript.flush(transcript.endingwait);
+    if (failure) throw MachineError(*failure);
 }
 
 void Machine::opendatafile() {

@@ -105,8 +105,10 @@ void TranscriptWriter::run() {
     }
 }
 
-std::optional<std::string> TranscriptWriter::append(const Batch& batch) {
-    if (const int error = appendToFile(batch.path, batch.bytes)) return failure(batch.path, error);
+std::optional<std::string> TranscriptWriter::append(const Batch& batch) const {
+    const int error =
+        appender_ ? appender_(batch.path, batch.bytes) : appendToFile(batch.path, batch.bytes);
+    if (error != 0) return failure(batch.path, error);
     return std::nullopt;
 }
 

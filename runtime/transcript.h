@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -58,6 +59,14 @@ class TranscriptWriter {
     // Waits until everything handed over is written, at most `limit`; true
     // when it was. For the ending of the program and for tests.
     bool flush(std::chrono::milliseconds limit);
+    // How long the program's ending waits for the last lines.
+    std::chrono::milliseconds endingwait{2000};
+
+    // Appends bytes to a file, returning 0 or the error number: the disk,
+    // unless a test stands in for it (a disk that hangs). Set before the
+    // first line is handed over.
+    using Appender = std::function<int(const std::filesystem::path&, std::string_view)>;
+    void setappender(Appender appender) { appender_ = std::move(appender); }
 
     // The file lines go to now (empty before the first run).
     std::filesystem::path path() const;
@@ -70,8 +79,9 @@ class TranscriptWriter {
     void handover(std::string bytes);
     void run();
     // Appends to the file; the reason on failure.
-    static std::optional<std::string> append(const Batch& batch);
+    std::optional<std::string> append(const Batch& batch) const;
 
+    Appender appender_;
     bool enabled_ = false;
     std::filesystem::path path_;
     std::string openline_;  // UTF-8 of the line not ended yet

@@ -37,12 +37,43 @@ void TurnHistory::beginturn(bool answered, const std::string& answer, int column
         return;
     turns_.push_back(Turn{answered, answer, {}, {}});
     add(answer.size());
-    while (turns_.size() > kKeptTurns || (bytes_ > kMaxBytes && turns_.size() > 1)) dropoldest();
+    while (turns_.size() > kKeptTurns) dropoldest();
+    bound();
 }
 
 void TurnHistory::dropoldest() {
     remove(size(turns_.front()));
     turns_.pop_front();
+}
+
+void TurnHistory::bound() {
+    while (bytes_ > kMaxBytes && turns_.size() > 1) dropoldest();
+    while (bytes_ > kMaxBytes && !answers_.empty()) {
+        remove(answers_.front().size());
+        answers_.pop_front();
+    }
+    if (bytes_ > kMaxBytes) trimcurrent();
+}
+
+void TurnHistory::trimcurrent() {
+    Turn& turn = turns_.back();
+    // Its spoken text first, whole utterances from the oldest: the repeat
+    // key then says the end of what was said.
+    // An eighth more than is over goes at once, so that a program printing
+    // in a loop does not move the whole text for every line it says.
+    const std::size_t over = bytes_ - kMaxBytes + kMaxBytes / 8;
+    if (!turn.spoken.empty()) {
+        std::size_t cut = std::min(over, turn.spoken.size());
+        const std::size_t lineend = turn.spoken.find('\n', cut == 0 ? 0 : cut - 1);
+        cut = lineend == std::string::npos ? turn.spoken.size() : lineend + 1;
+        turn.spoken.erase(0, cut);
+        remove(cut);
+    }
+    // Then its oldest rows, never the one the cursor is in.
+    while (bytes_ > kMaxBytes && turn.rows.size() > 1) {
+        remove(turn.rows.front().size());
+        turn.rows.pop_front();
+    }
 }
 
 void TurnHistory::beginrun(int column) {
@@ -53,7 +84,12 @@ void TurnHistory::answered(const std::string& line, int column) {
     beginturn(true, line, column);
     if (line.empty()) return;
     answers_.push_back(line);
-    if (answers_.size() > kKeptAnswers) answers_.pop_front();
+    add(line.size());
+    if (answers_.size() > kKeptAnswers) {
+        remove(answers_.front().size());
+        answers_.pop_front();
+    }
+    bound();
 }
 
 void TurnHistory::write(int column, std::string_view piece) {
@@ -73,7 +109,7 @@ void TurnHistory::write(int column, std::string_view piece) {
     row.replace(at, piece.size(), piece);
     add(row.size() - before);
     // Bytes of a long turn count against the whole history at once.
-    while (bytes_ > kMaxBytes && turns_.size() > 1) dropoldest();
+    bound();
 }
 
 void TurnHistory::newrow() {
@@ -94,6 +130,7 @@ void TurnHistory::spoke(std::string_view text) {
     if (!turn.spoken.empty()) turn.spoken += '\n';
     turn.spoken += text;
     add(turn.spoken.size() - before);
+    bound();
 }
 
 }  // namespace ulvora

@@ -36,8 +36,11 @@ class TurnHistory {
     // Answers kept for recall, oldest dropped first.
     static constexpr std::size_t kKeptAnswers = 10000;
     // A program that prints without end must not take all the memory: a turn
-    // keeps its last rows, and the whole history at most this many bytes
-    // (the current turn is never dropped).
+    // keeps its last rows, and the whole history at most this many bytes of
+    // everything it keeps (rows, spoken text, answers). The oldest turns go
+    // first, then the oldest answers kept for recall; the current turn is
+    // never dropped, but when it alone is over, its oldest spoken text and
+    // rows go.
     static constexpr std::size_t kRowsPerTurn = 100000;
     static constexpr std::size_t kMaxBytes = std::size_t{64} << 20;
 
@@ -57,7 +60,7 @@ class TurnHistory {
     // when nothing was.
     std::string spoken() const;
     const std::deque<std::string>& answers() const { return answers_; }
-    // The bytes of text kept (rows, answers, spoken text).
+    // The bytes of text kept (rows, answers, spoken text, recalled answers).
     std::size_t bytes() const { return bytes_; }
 
     // --- Fed by the machine ---------------------------------------------------
@@ -80,6 +83,9 @@ class TurnHistory {
     void add(std::size_t size) { bytes_ += size; }
     void remove(std::size_t size) { bytes_ -= size; }
     void dropoldest();
+    // Keeps the whole within kMaxBytes (see there).
+    void bound();
+    void trimcurrent();
     static std::size_t size(const Turn& turn);
 
     std::deque<Turn> turns_;

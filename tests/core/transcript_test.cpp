@@ -9,11 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "l10n/cp1250.h"
 #include "support/child.h"
@@ -177,6 +180,41 @@ TEST(Transcript, AnOddPlaceIsReportedOnceAndPlayGoesOn) {
         EXPECT_TRUE(fs::is_character_file("/dev/null"));
         fs::permissions(t.folder, fs::perms::owner_all);
     }
+}
+
+TEST(Transcript, TheMemoryImageIsSavedBeforeTheEndingWaitsForAStuckWriter) {
+    // The system may end the program soon after asking it to: ram.dat must
+    // not wait behind a transcript whose disk hangs.
+    TestMachine t;
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    t.machine.transcript.setappender([&](const fs::path&, std::string_view) {
+        std::unique_lock lock(mutex);
+        released.wait(lock, [&release] { return release; });
+        return 0;
+    });
+    // Longer than this test waits: an ending that waits for the writer
+    // first does not save the image while the test looks.
+    t.machine.transcript.endingwait = std::chrono::hours(1);
+    t.machine.transcript.setenabled(true);
+    t.machine.resetrun();
+    t.machine.print("hotovo", 0);
+    std::thread ending([&t] { t.machine.saveram(); });
+    bool saved = false;
+    for (int n = 0; n < 3000 && !saved; ++n) {
+        std::error_code error;
+        saved = fs::file_size(t.machine.rampath(), error) == kRamSize;
+        if (!saved) std::this_thread::sleep_for(10ms);
+    }
+    {
+        const std::lock_guard lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+    ending.join();
+    EXPECT_TRUE(saved) << "ram.dat was not written while the transcript's writer hung";
+    ASSERT_TRUE(t.machine.transcript.flush(10s));
 }
 
 }  // namespace

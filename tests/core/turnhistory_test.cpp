@@ -175,8 +175,47 @@ TEST(TurnHistory, AProgramThatPrintsWithoutEndDoesNotTakeAllTheMemory) {
     }
     EXPECT_EQ(history.turn(history.count() - 1).rows.size(), TurnHistory::kRowsPerTurn);
     EXPECT_LE(history.bytes(), TurnHistory::kMaxBytes);
-    EXPECT_EQ(history.bytes(), TurnHistory::kRowsPerTurn * row.size() + 6)
-        << "the count follows what is kept";
+    EXPECT_EQ(history.bytes(), TurnHistory::kRowsPerTurn * row.size() + 2 * 6)
+        << "the count follows what is kept: the rows, the turn's answer and the answer kept "
+           "for recall";
+}
+
+TEST(TurnHistory, EverythingKeptCountsAgainstTheBoundTheCurrentTurnsSpeechIncluded) {
+    // A program that prints and says a line in a loop, never asking: one
+    // turn that grows without end. Its rows are bounded by count; what it
+    // said must be bounded too, and what is kept is the newest.
+    TurnHistory history;
+    history.beginrun(0);
+    history.answered("smycka", 0);
+    const std::string line(10000, 'y');
+    const std::size_t said = TurnHistory::kMaxBytes / line.size() + 200;
+    for (std::size_t n = 0; n < said; ++n) {
+        history.write(0, "radek");
+        history.newrow();
+        history.spoke(line + std::to_string(n));
+    }
+    const TurnHistory::Turn& turn = history.turn(history.count() - 1);
+    std::size_t kept = turn.answer.size() + turn.spoken.size();
+    for (const std::string& row : turn.rows) kept += row.size();
+    for (const std::string& answer : history.answers()) kept += answer.size();
+    EXPECT_EQ(history.bytes(), kept) << "the count follows what is kept";
+    EXPECT_LE(kept, TurnHistory::kMaxBytes);
+    const std::string last = line + std::to_string(said - 1);
+    ASSERT_GE(turn.spoken.size(), last.size());
+    EXPECT_EQ(turn.spoken.substr(turn.spoken.size() - last.size()), last) << "the newest is kept";
+    EXPECT_EQ(turn.spoken.substr(0, line.size()), line) << "whole utterances are kept";
+}
+
+TEST(TurnHistory, AnswersKeptForRecallCountToo) {
+    TurnHistory history;
+    history.beginrun(0);
+    const std::string answer(TurnHistory::kMaxBytes / 1000, 'a');
+    for (int n = 0; n < 1500; ++n) history.answered(answer, 0);
+    std::size_t recalled = 0;
+    for (const std::string& kept : history.answers()) recalled += kept.size();
+    EXPECT_LE(recalled, TurnHistory::kMaxBytes);
+    EXPECT_LE(history.bytes(), TurnHistory::kMaxBytes);
+    EXPECT_FALSE(history.answers().empty());
 }
 
 }  // namespace

@@ -5,12 +5,16 @@
 #include <qpa/qwindowsysteminterface.h>
 #include <unistd.h>
 
+#include <QAction>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -321,6 +325,166 @@ TEST(KeyOrder, KeysPressedDuringStartUpActAfterItInOrderAndNotInItsMessageBox) {
     EXPECT_EQ(log, (std::vector<std::string>{"box closed", "start-up ends", "begin a", "end a",
                                              "begin \r", "end \r"}));
     order.startupdone();  // a failure above leaves no hold behind
+}
+
+// A window with menu-like shortcuts, as the main window has: what each key
+// and each shortcut did is logged.
+class ShortcutWindow final : public QWidget {
+  public:
+    explicit ShortcutWindow(std::vector<std::string>& log) : log_(log) {
+        setFocusPolicy(Qt::StrongFocus);
+    }
+    void shortcut(const char* keys, std::function<void()> action) {
+        auto& item = *items_.emplace_back(std::make_unique<QAction>());
+        item.setShortcut(QKeySequence(QString::fromLatin1(keys)));
+        addAction(&item);
+        QObject::connect(&item, &QAction::triggered, this, std::move(action));
+    }
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!event->text().isEmpty() && event->text().at(0).isLetter())
+            log_.push_back("key " + event->text().toStdString());
+    }
+
+  private:
+    std::vector<std::string>& log_;
+    std::vector<std::unique_ptr<QAction>> items_;
+};
+
+void queuekey(QWindow* window, int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+            window, type, key, modifiers, text);
+}
+
+// Start-up as the program runs it: begun before the window shows, ended
+// from the event loop; a failure in between leaves no hold behind.
+struct StartUp {
+    StartUp() { order.startupbegins(); }
+    ~StartUp() {
+        if (order.startingup()) order.startupdone();
+    }
+    void endsoon() {
+        QTimer::singleShot(0, [this] { order.startupdone(); });
+    }
+    InputOrder& order = *QtApplication::inputorder();
+};
+
+TEST(KeyOrder, AStartUpKeyThatStartsTheRunHandsTheKeysAfterItToTheRun) {
+    // Ctrl+S, then a and b, pressed while the program starts: the run that
+    // Ctrl+S starts takes a and b as keys pressed during it, not once it
+    // has ended.
+    QtHost host;
+    std::vector<std::string> log;
+    StartUp startup;
+    ShortcutWindow window(log);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.setFocus();
+    window.shortcut("Ctrl+S", [&host, &log] {
+        const InputOrder::Detached run(QtApplication::inputorder());
+        log.push_back("run begins");
+        bool gaveup = false;
+        QTimer::singleShot(10000, [&gaveup] {
+            gaveup = true;
+            QtHost::wakeDispatcher();
+        });
+        host.waitUntil([&log, &gaveup] { return gaveup || log.back() == "key b"; });
+        log.push_back("run ends");
+    });
+    queuekey(window.windowHandle(), Qt::Key_S, Qt::ControlModifier, QStringLiteral("\x13"));
+    QueuedKeys(window.windowHandle(), 0).keys("a b").start();
+    settle();
+    EXPECT_TRUE(log.empty()) << "nothing acts before start-up has ended";
+    startup.endsoon();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&log] { return !log.empty() && log.back() == "run ends"; }, 15000));
+    EXPECT_EQ(log, (std::vector<std::string>{"run begins", "key a", "key b", "run ends"}));
+}
+
+TEST(KeyOrder, AStartUpKeyThatOpensADialogHandsTheKeysAfterItToTheDialog) {
+    QtHost host;
+    std::vector<std::string> log;
+    StartUp startup;
+    ShortcutWindow window(log);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.setFocus();
+    QString typed;
+    window.shortcut("Ctrl+D", [&window, &typed] {
+        QDialog dialog(&window);
+        QLineEdit line(&dialog);
+        line.setFocus();
+        QObject::connect(&line, &QLineEdit::textChanged, &dialog, [&dialog](const QString& text) {
+            if (text.size() == 2) dialog.accept();
+        });
+        QTimer::singleShot(10000, &dialog, &QDialog::reject);  // never for good
+        dialog.exec();
+        typed = line.text();
+    });
+    queuekey(window.windowHandle(), Qt::Key_D, Qt::ControlModifier, QStringLiteral("\x04"));
+    QueuedKeys(window.windowHandle(), 0).keys("a b").start();
+    settle();
+    startup.endsoon();
+    EXPECT_TRUE(QTest::qWaitFor([&typed] { return !typed.isEmpty(); }, 15000));
+    EXPECT_EQ(typed.toStdString(), "ab");
+    EXPECT_TRUE(log.empty()) << "the keys after Ctrl+D went to the window behind the dialog";
+}
+
+TEST(KeyOrder, AShortcutPressedBeforeTheWindowWasActiveActsOnceStartUpEnds) {
+    for (const bool box : {false, true}) {
+        SCOPED_TRACE(box ? "after a start-up message" : "without a message");
+        StartUp startup;
+        bool started = false;
+        DesktopSetup setup;
+        setup.program = [&started](Machine&) { started = true; };
+        Desktop d(std::move(setup));
+        // Another window has the keyboard as Ctrl+S reaches the program's:
+        // the window manager has not given it to the new window yet.
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        queuekey(d.form1->windowHandle(), Qt::Key_S, Qt::ControlModifier, QStringLiteral("\x13"));
+        settle();
+        std::vector<std::string> texts;
+        if (box) {
+            d.steps.acceptmessage(texts);
+            d.host.showerror("The keyboard table has a fault.");
+        }
+        d.form1->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d.form1.get()));
+        EXPECT_FALSE(started) << "nothing acts before start-up has ended";
+        startup.endsoon();
+        EXPECT_TRUE(QTest::qWaitFor([&started] { return started; }, 10000));
+        EXPECT_EQ(texts.size(), box ? 1u : 0u);
+    }
+}
+
+TEST(KeyOrder, AScreenReaderHearsTheKeysTypedDuringStartUp) {
+    // The bridge listens from before the keys come, as a screen reader
+    // running when the program starts does.
+    QtHost host;
+    std::vector<std::string> log;
+    StartUp startup;
+    ShortcutWindow window(log);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.setFocus();
+    BridgeStandIn bridge(-1);
+    QueuedKeys(window.windowHandle(), 0).keys("a b").start();
+    EXPECT_TRUE(QTest::qWaitFor([&bridge] { return bridge.taken() == 4; }, 5000))
+        << "the bridge saw " << bridge.taken() << " of the 4 key events";
+    bridge.answer();
+    settle();
+    EXPECT_TRUE(log.empty()) << "nothing acts before start-up has ended";
+    startup.endsoon();
+    EXPECT_TRUE(QTest::qWaitFor([&log] { return log.size() == 2; }, 5000));
+    EXPECT_EQ(log, (std::vector<std::string>{"key a", "key b"}));
 }
 
 // --- A close while a key's handler waits ------------------------------------------

@@ -60,6 +60,7 @@ TEST(EndToEnd, CtrlSSpeaksTheTitleAndAsksForInstructions) {
 }
 
 TEST(EndToEnd, AGamePlayedToADeathAsksToPlayAgainAndNoEndsTheRun) {
+    const std::time_t began = std::time(nullptr);
     DesktopSession session;
     session.startProgram();
     startRun(session);
@@ -77,10 +78,12 @@ TEST(EndToEnd, AGamePlayedToADeathAsksToPlayAgainAndNoEndsTheRun) {
     const auto again = session.press(session.mainWindow(), "ctrl+s");
     const auto refused = expectHeard(session, again, "the second Ctrl+S");
     waitForSpeechOver(session, refused, "the refusal");
+    if (!sameDaySince(began)) GTEST_SKIP() << "midnight passed: a new day allows a new game";
     expectNoInputDialog(session, 3s, "the adventure refuses a second game the same day");
 }
 
 TEST(EndToEnd, TheExitButtonSavesTheMemoryAndTheNextStartCarriesOn) {
+    const std::time_t began = std::time(nullptr);
     DesktopSession session;
     session.startProgram();
     const XWindow dialog = startRun(session);
@@ -94,11 +97,10 @@ TEST(EndToEnd, TheExitButtonSavesTheMemoryAndTheNextStartCarriesOn) {
     ASSERT_TRUE(fs::exists(ramFile)) << session.diagnostics();
     const auto image = readFile(ramFile);
     ASSERT_EQ(image.size(), 65536u);
-    const auto today = todaysDateRecord();
-    for (std::size_t i = 0; i < today.size(); ++i)
-        EXPECT_EQ(image[44070 + i], today[i]) << "date record byte " << i;
+    expectDateRecordSince(image, began);
 
     // The next start reads it: the adventure knows it was played today.
+    if (!sameDaySince(began)) GTEST_SKIP() << "midnight passed: a new day allows a new game";
     session.startProgram();
     const auto pressed = session.press(session.mainWindow(), "ctrl+s");
     const auto heard = expectHeard(session, pressed, "Ctrl+S after a restart");

@@ -43,7 +43,6 @@ constexpr std::size_t kRecordSize = 5;
 constexpr std::size_t kNoteRecord = 13;
 constexpr std::size_t kStateField = 2;
 constexpr unsigned char kCarried = 1;
-constexpr std::size_t kDateRecord = 44070;
 
 // Ctrl+S and the instructions question's dialog.
 XWindow startRun(DesktopSession& session) {
@@ -69,6 +68,7 @@ struct Checkpoint {
 };
 
 TEST(EndToEndGame, TheWalkthroughTypedAtAnOrdinaryPaceWinsTheGame) {
+    const std::time_t began = std::time(nullptr);
     const auto commands = walkthrough();
     ASSERT_GT(commands.size(), 50u);
     const auto at = [&commands](const std::string& command, int occurrence = 1) {
@@ -120,9 +120,7 @@ TEST(EndToEndGame, TheWalkthroughTypedAtAnOrdinaryPaceWinsTheGame) {
         EXPECT_EQ(image[a], 0) << "object table byte " << a;
     EXPECT_EQ(image[kObjectTable + kNoteRecord * kRecordSize + kStateField], kCarried)
         << "the note is carried";
-    const auto today = todaysDateRecord();
-    for (std::size_t i = 0; i < today.size(); ++i)
-        EXPECT_EQ(image[kDateRecord + i], today[i]) << "date record byte " << i;
+    expectDateRecordSince(image, began);
 }
 
 // The Braille keys: F D S J K L are dots 1 to 6.

@@ -70,20 +70,26 @@ TEST(EndToEndKeys, AKeyOnTheMainWindowCutsALongReadingShort) {
     // line, so Shift is pressed until the reading is over and the prompt's
     // dialog opens.
     const auto firstCut = session.press(session.mainWindow(), "shift");
-    // Within a generous second; how soon it falls silent is measured by
-    // bench/e2e_latency_bench.
-    const auto silent = session.recorder.silenceAfter(firstCut, 20ms, 5s);
-    if (!silent || *silent - firstCut > 1s)
-        session.fail("the reading did not fall silent within 1 s of Shift");
+    // Counted in sounding time, which a loaded machine does not stretch as
+    // it stretches the wall clock (a late audio thread plays silence); how
+    // soon it falls silent is measured by bench/e2e_latency_bench.
+    const auto silent = session.recorder.silenceAfter(firstCut, 20ms, 30s);
+    if (!silent) session.fail("the reading never fell silent after Shift");
+    if (session.soundBetween(firstCut, *silent) > 1s)
+        session.fail("the reading sounded on for more than 1 s after Shift");
+    const auto hangs = Clock::now() + 120s;
     while (session.display.find(DesktopSession::kInputTitle).empty()) {
-        // Uncut, the description sounds for about 15 s; cut, for a few
-        // seconds, more when a busy machine starts each line late.
-        if (Clock::now() - heard > 12s)
-            session.fail("the reading went on for 12 s although Shift was pressed every 300 ms");
+        if (Clock::now() > hangs) session.fail("the prompt's dialog never opened");
         session.display.xdotool({"key", "shift"});
         std::this_thread::sleep_for(300ms);
     }
     session.note("the prompt's dialog opened after the cut reading");
+    // Uncut, the description sounds for about 15 s; cut line by line, for a
+    // few seconds.
+    const auto sounded = session.soundBetween(heard, Clock::now());
+    if (sounded > 10s)
+        session.fail("the reading sounded for " + std::to_string(sounded.count()) +
+                     " ms although Shift was pressed every 300 ms");
 }
 
 TEST(EndToEndKeys, BrailleKeysTypeChordsAndEachChordIsHeard) {

@@ -195,6 +195,24 @@ TEST(EndToEndMeeting, AStartUpMessageIsSpokenAndAKeyClosesIt) {
         << session.diagnostics();
 }
 
+TEST(EndToEndMeeting, CtrlSPressedAtOnceStartsTheRunOnceAStartUpMessageIsClosed) {
+    // A user who presses Ctrl+S the moment the window shows, before start-up
+    // has said anything: start-up's message comes first, then the run.
+    DesktopSession session;
+    std::filesystem::create_directory(session.programFolder() / "ram.dat");
+    session.startProgram(0ms);
+    if (!session.display.find("^ulvora$").empty())
+        GTEST_SKIP() << "the message came before the key could be pressed";
+    session.press(session.mainWindow(), "ctrl+s");
+    const auto box = session.display.waitFor("^ulvora$", kStartSpeaks);
+    if (!box) session.fail("no message box about ram.dat appeared");
+    if (!session.display.find(DesktopSession::kInputTitle).empty())
+        session.fail("the run began before the message was closed");
+    session.press(*box, "Return");
+    session.waitForInputDialog(kReadingEnds, "after the message the run Ctrl+S asked for");
+    session.stopProgram();
+}
+
 // The echo modes in the order of the sounds dialog's choices.
 struct EchoCase {
     const char* name;

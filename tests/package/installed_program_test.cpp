@@ -100,6 +100,7 @@ class InstalledProgram : public ::testing::Test {
 };
 
 TEST_F(InstalledProgram, KeepsItsMemoryInTheUsersDataFolderFromOneStartToTheNext) {
+    const std::time_t began = std::time(nullptr);
     const XWindow first = start("first.log");
     const auto pressed = Clock::now();
     display_.press(first, "ctrl+s");
@@ -113,10 +114,7 @@ TEST_F(InstalledProgram, KeepsItsMemoryInTheUsersDataFolderFromOneStartToTheNext
     ASSERT_TRUE(fs::exists(ram)) << "no ram.dat in $XDG_DATA_HOME/ulvora";
     const auto image = readBytes(ram);
     ASSERT_EQ(image.size(), 65536u);
-    const auto today = todaysDateRecord();
-    for (std::size_t i = 0; i < today.size(); ++i) {
-        EXPECT_EQ(image[44070 + i], today[i]) << "date record byte " << i;
-    }
+    expectDateRecordSince(image, began);
     EXPECT_TRUE(fs::exists(config_ / "ulvora" / "ulvora.ini")) << "the first start's settings";
     EXPECT_EQ(modeOf(data_ / "ulvora"), 0700u);
     EXPECT_EQ(modeOf(config_ / "ulvora"), 0700u);
@@ -125,6 +123,7 @@ TEST_F(InstalledProgram, KeepsItsMemoryInTheUsersDataFolderFromOneStartToTheNext
 
     // The next start reads it: the adventure knows it was played today and
     // refuses a new game, so no question is asked.
+    if (!sameDaySince(began)) GTEST_SKIP() << "midnight passed: a new day allows a new game";
     const XWindow second = start("second.log");
     display_.press(second, "ctrl+s");
     const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(tookToAsk) + 10s;

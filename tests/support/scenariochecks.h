@@ -54,15 +54,36 @@ inline std::vector<unsigned char> readFile(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The adventure's record of its last start, at 44070: day, month, the first
-// two and the last two digits of the year.
-inline std::array<unsigned char, 4> todaysDateRecord() {
-    const std::time_t now = std::time(nullptr);
+// The adventure's record of a day, as it keeps the day of its last start at
+// 44070: day, month, the first two and the last two digits of the year.
+inline std::array<unsigned char, 4> dateRecordOf(std::time_t when) {
     std::tm local{};
-    ::localtime_r(&now, &local);
+    ::localtime_r(&when, &local);
     const int year = local.tm_year + 1900;
     return {static_cast<unsigned char>(local.tm_mday), static_cast<unsigned char>(local.tm_mon + 1),
             static_cast<unsigned char>(year / 100), static_cast<unsigned char>(year % 100)};
+}
+
+// The date record in a memory image is of a day from `since` (taken before
+// the run began) to now: a run that crosses midnight records the day it
+// began, which a check after it must still take.
+inline void expectDateRecordSince(const std::vector<unsigned char>& image, std::time_t since) {
+    constexpr std::size_t kDateRecord = 44070;
+    ASSERT_GE(image.size(), kDateRecord + 4);
+    const std::array<unsigned char, 4> recorded = {image[kDateRecord], image[kDateRecord + 1],
+                                                   image[kDateRecord + 2], image[kDateRecord + 3]};
+    std::vector<std::array<unsigned char, 4>> days;
+    for (std::time_t day = since; day < std::time(nullptr) + 86400; day += 86400)
+        days.push_back(dateRecordOf(std::min(day, std::time(nullptr))));
+    EXPECT_NE(std::find(days.begin(), days.end(), recorded), days.end())
+        << "date record " << int{recorded[0]} << "." << int{recorded[1]} << "." << int{recorded[2]}
+        << int{recorded[3]} << " is not of a day since the run began";
+}
+
+// Still the day of `since`: what the adventure does "the same day" can only
+// be checked while it is.
+inline bool sameDaySince(std::time_t since) {
+    return dateRecordOf(since) == dateRecordOf(std::time(nullptr));
 }
 
 // The text without its white space: the screen wraps long lines at 80
