@@ -58,7 +58,7 @@ RunHeard hearrun(bool screenreader) {
     };
     Desktop d(std::move(setup));
     SpeechTrace trace(heard.run);
-    d.form1->speech.set(&trace);
+    d.form1->speechoutput.set(&trace);
     d.steps.when([&d] { return asking(d); },
                  [&d, &heard] {
                      const std::size_t mark = heard.run.size();
@@ -70,7 +70,7 @@ RunHeard hearrun(bool screenreader) {
                      d.form2->Enterbitbtn.click();
                  });
     d.form1->Startsubmenu.trigger();
-    d.form1->speech.set(nullptr);
+    d.form1->speechoutput.set(nullptr);
     return heard;
 }
 
@@ -138,10 +138,10 @@ struct SoundsRig {
     explicit SoundsRig(bool screenreader) : d(withscreenreader(screenreader)) {
         form5 = std::make_unique<TForm5>(d.machine(), d.form1.get());
         d.form1->soundsdialog = form5.get();
-        d.form1->speech.set(&trace);
+        d.form1->speechoutput.set(&trace);
     }
     ~SoundsRig() {
-        d.form1->speech.set(nullptr);
+        d.form1->speechoutput.set(nullptr);
         d.form1->soundsdialog = nullptr;
     }
     SoundsRig(const SoundsRig&) = delete;
