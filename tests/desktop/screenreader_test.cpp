@@ -235,7 +235,7 @@ TEST(StaleKeys, AKeyOlderThanTheUtteranceDoesNotCutIt) {
     // The key that starts the speech, then the speech.
     sendkey(memo, QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier, "\x13", 50000);
     sendkey(memo, QEvent::KeyRelease, Qt::Key_S, Qt::ControlModifier, "\x13", 50010);
-    f1.speech.speaknowait("The cellar is dark.");
+    f1.speechoutput.speaknowait("The cellar is dark.");
 
     const struct {
         const char* name;
@@ -262,7 +262,7 @@ TEST(StaleKeys, AKeyOlderThanTheUtteranceDoesNotCutIt) {
         SCOPED_TRACE(c.name);
         // Every case against the same speech: the newest key so far was
         // seen before it started.
-        f1.speech.speaknowait("The cellar is dark.");
+        f1.speechoutput.speaknowait("The cellar is dark.");
         logged.log.clear();
         sendkey(memo, QEvent::KeyPress, c.key, c.modifiers, c.text, c.date, c.autorepeat);
         sendkey(memo, QEvent::KeyRelease, c.key, c.modifiers, c.text, c.date, c.autorepeat);
@@ -274,7 +274,7 @@ TEST(StaleKeys, ASpeechStartedAfterAKeyIsDatedByIt) {
     LoggedDesktop logged;
     TForm1& f1 = *logged.d.form1;
     QWidget& memo = f1.printmemo;
-    f1.speech.speaknowait("first");
+    f1.speechoutput.speaknowait("first");
     sendkey(memo, QEvent::KeyPress, Qt::Key_A, {}, "a", 70000);
     sendkey(memo, QEvent::KeyRelease, Qt::Key_A, {}, "a", 70050);
     // An old key still cuts the speech that started before the newer key.
@@ -283,7 +283,7 @@ TEST(StaleKeys, ASpeechStartedAfterAKeyIsDatedByIt) {
     EXPECT_EQ(logged.log.stops, 1);
     sendkey(memo, QEvent::KeyRelease, Qt::Key_B, {}, "b", 60000);
     // A speech started now is newer than every key seen.
-    f1.speech.speakandwait("second");
+    f1.speechoutput.speakandwait("second");
     logged.log.clear();
     sendkey(memo, QEvent::KeyPress, Qt::Key_B, {}, "b", 70040);
     EXPECT_EQ(logged.log.stops, 0);
@@ -310,7 +310,7 @@ TEST(StaleKeys, AreComparedAcrossTheWrapOfTheWindowSystemsClock) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        f1.speech.speaknowait("The cellar is dark.");
+        f1.speechoutput.speaknowait("The cellar is dark.");
         logged.log.clear();
         sendkey(memo, QEvent::KeyPress, Qt::Key_B, {}, "b", c.date);
         sendkey(memo, QEvent::KeyRelease, Qt::Key_B, {}, "b", c.date);
