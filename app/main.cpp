@@ -96,11 +96,11 @@ int main(int argc, char** argv) {
     Form1.finishstart();
     mainwindow = &Form1;
     TForm2 Form2(Form1.machine, Form1.keyboard, &Form1);
-    TForm3 Form3(Form1.machine, Form1.settingspath(), &Form1);
-    TForm4 Form4(Form1.machine, Form1.speaker, Form1.settingspath(), &Form1);
+    TForm3 Form3(Form1.machine, Form1.settingssaver(), &Form1);
+    TForm4 Form4(Form1.machine, Form1.speechengines, Form1.settingssaver(), &Form1);
     TForm5 Form5(Form1.machine, &Form1);
     TForm6 Form6(
-        Form1.machine, [&Form1] { return Form1.speaker.voiceready; }, &Form1);
+        Form1.machine, [&Form1] { return Form1.speechengines.voiceready; }, &Form1);
     TAboutbox Aboutbox(Form1.machine, &Form1);
 
     host.asklinein = [d = &Form2](std::string& line) { return d->ask(line); };
@@ -109,6 +109,7 @@ int main(int argc, char** argv) {
     Form1.aboutbox = &Aboutbox;
     Form1.readvoicesettings = [d = &Form4] { d->readvoicesettings(); };
     Form1.writevoicesettings = [d = &Form4] { d->writevoicesettings(); };
+    Form1.keptvoice = [d = &Form4] { return d->keptvoice(); };
     Form1.showvoicedialog = [d = &Form4, w = &Form1] { d->VoicesubmenuClick(*w); };
     Form1.stepenginevoice = [d = &Form4](VoiceValue value, int direction) {
         return d->stepvalue(value, direction);

@@ -4,6 +4,13 @@
 // The built-in program runs inside StartsubmenuClick. Its waits handle the
 // window's events, so the menu and the key handlers stay live during a run;
 // the items that must not run meanwhile are disabled for the run.
+//
+// The window's work is kept in rooms, one file each: mainwindow.cpp (the
+// window, its menu and its events), startup.cpp, programrun.cpp (the run
+// and every way of ending), settingsmenu.cpp (the settings menu's
+// handlers), textsizemenu.cpp (the text size and the screen's fit),
+// windowkeys.cpp (F1, F3, the voice's speed and volume, the shortcuts) and
+// braillescreen.cpp (the screen as the Braille display reads it).
 #pragma once
 
 #include <QActionGroup>
@@ -15,13 +22,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/settings.h"
+#include "app/settingssaver.h"
 #include "app/textlook.h"
 #include "app/voicesteps.h"
 #include "braille/brailleoutput.h"
 #include "input/keystate.h"
 #include "input/mainwindowkeys.h"
+#include "l10n/owntexts.h"
 #include "platform/inputclock.h"
 #include "runtime/machine.h"
 #include "runtime/sounddevice.h"
@@ -110,12 +120,14 @@ class TForm1 : public QMainWindow, public BrailleView {
 
     // --- The machine and the process-wide values of the shell -------------
     SoundSlot sounddev;
-    SpeechSlot speech;  // what the machine speaks through: `speaker`, or a test's own
+    // What the machine, and through machine.interfacespeech the interface,
+    // speak through: `speechengines`, or a test's own.
+    SpeechSlot speechoutput;
     // Dates each utterance in the window system's clock: a key older than
     // the speech does not cut it.
     InputClock inputclock;
     Machine machine;
-    Speech speaker;           // the speech operations over the two engine paths
+    Speech speechengines;     // the speech operations over the two engine paths
     bool runstarted = false;  // a run has been started since the process began
     // The keys held, the Braille entry state and the chord translation,
     // shared with the input dialog.
@@ -133,6 +145,9 @@ class TForm1 : public QMainWindow, public BrailleView {
     // The voice dialog's operations, wired once it exists (empty: skipped).
     std::function<void()> readvoicesettings;
     std::function<void()> writevoicesettings;
+    // The name of the voice saved, or kept since the file could not be
+    // written (empty: none); unset: the settings file's.
+    std::function<std::string()> keptvoice;
     std::function<void()> showvoicedialog;  // the Voice item's dialog
     // One step of the Ulvora voice's speed or volume, through the voice
     // dialog's sliders; empty, or an empty result: no voice to change.
@@ -154,7 +169,9 @@ class TForm1 : public QMainWindow, public BrailleView {
     bool braillereadsprinted() const override { return true; }
     PrintedLines brailleprinted() const override;
     void braillereview(int row, int column) override;
-    std::filesystem::path settingspath() const;
+    std::filesystem::path settingspath() const { return settingssaver_.path(); }
+    // Writes the settings file for every handler, the dialogs' included.
+    SettingsSaver& settingssaver() { return settingssaver_; }
 
     // The settings dialogs of the menu, created after this window.
     TForm3* environmentdialog = nullptr;
@@ -205,32 +222,49 @@ class TForm1 : public QMainWindow, public BrailleView {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The screen review's click: the key was taken, with nothing (more) to do.
+    static constexpr double kEdgeClick = 16;
+
+    // mainwindow.cpp
     void buildmenu();
+    void captionmenu();
+    void showscreen();
+    // The items whose shortcuts the window matches itself (menushortcut).
+    std::vector<QAction*> shortcutitems();
+    // startup.cpp
     void FormCreate();
     void loadthesettings();
     void loadkeyboardtables();
     void opensounds();
+    // programrun.cpp
     void FormClose();
-    void showscreen();
-    // The row of the line printed last (-1: none).
-    int lastprintedrow() const;
     void setrunitems(bool enabled);
     void saveramreporting();
     void freesounds();
     void preparevoice();
+    // settingsmenu.cpp
     void showpathmark();
-    bool menushortcut(const QKeyEvent& event);
+    // The heard confirmation of an on/off item: a rising pair of notes for
+    // on, a falling one for off; with the machine's sounds off, the words.
+    // `beforewords` runs between the two (the voice that says them may change).
+    void confirmswitch(bool on, OwnText onwords, OwnText offwords,
+                       const std::function<void()>& beforewords = {});
+    // textsizemenu.cpp
     void buildtextsizeitems();
     void loadtextlook();
     void fitscreen();
     void changetextsize(int step, bool todefault);
     std::string textsizewords(bool todefault) const;
-    bool textsizeshortcut(const QKeyEvent& event);
+    // windowkeys.cpp
+    bool menushortcut(const QKeyEvent& event);
     void buildkeysitem();
     void stepvoice(VoiceValue value, int direction);
+    // braillescreen.cpp: the row of the line printed last (-1: none).
+    int lastprintedrow() const;
 
     QtHost& host_;
     TForm1Options options_;
+    SettingsSaver settingssaver_;
     QActionGroup braillegroup_;
     QActionGroup sapi5group_;
     bool running_ = false;

@@ -69,15 +69,24 @@ void writelanguage(SettingsFile& file, int languagebase) {
     write(file, kLanguage, languagebase);
 }
 
-StartupSettings loadsettings(SettingsFile& file, bool ttsenumExists) {
+StartupSettings firststartsettings(bool ttsenumExists) {
+    // Speech is on only if an engine can speak.
     StartupSettings settings;
+    settings.voiceallowed = ttsenumExists;
+    return settings;
+}
+
+void writefirststart(SettingsFile& file, const StartupSettings& settings) {
+    write(file, kVoiceallowed, settings.voiceallowed);
+}
+
+StartupSettings loadsettings(SettingsFile& file, bool ttsenumExists) {
     if (!file.exists()) {
-        // First start: speech is on only if an engine can speak, and writing
-        // that choice is what creates the file.
-        settings.voiceallowed = ttsenumExists;
-        write(file, kVoiceallowed, settings.voiceallowed);
+        const StartupSettings settings = firststartsettings(ttsenumExists);
+        writefirststart(file, settings);
         return settings;
     }
+    StartupSettings settings;
     settings.voiceallowed = read(file, kVoiceallowed);
     settings.ulvorasounds = read(file, kUlvorasounds);
     settings.sndvolume = read(file, kSndvolume);

@@ -35,6 +35,10 @@ void writelanguage(SettingsFile& file, int languagebase);
 // exactly when the voice enumerator exists; everything else keeps its
 // default. Otherwise every value is read from the file.
 StartupSettings loadsettings(SettingsFile& file, bool ttsenumExists);
+// The two halves of the first start: its values, and the one key it writes,
+// which creates the file.
+StartupSettings firststartsettings(bool ttsenumExists);
+void writefirststart(SettingsFile& file, const StartupSettings& settings);
 
 // Writes voice/voiceallowed, sounds/ulvorasounds, sounds/sndvolume and
 // keyboard/braillekeys, in this order.

@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     form1.finishstart();
     TForm2 form2(form1.machine, form1.keyboard, &form1);
     TimedSpeech speech;
-    form1.speech.set(&speech);
+    form1.speechoutput.set(&speech);
     form1.show();
 
     std::vector<double> letter;
@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
     report("letter press to speakkey", letter);
     report("third key of a chord to its speakkey", chordecho);
     report("chord's first release to the text in the line", chordinsert);
-    form1.speech.set(nullptr);
+    form1.speechoutput.set(nullptr);
     std::filesystem::remove_all(folder);
     return 0;
 }

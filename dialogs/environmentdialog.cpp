@@ -11,8 +11,8 @@
 
 namespace ulvora {
 
-TForm3::TForm3(Machine& machine, std::filesystem::path settingspath, QWidget* parent)
-    : QDialog(parent), machine_(machine), settingspath_(std::move(settingspath)) {
+TForm3::TForm3(Machine& machine, SettingsSaver& settings, QWidget* parent)
+    : QDialog(parent), machine_(machine), settings_(settings) {
     languagergroup.setObjectName("languagergroup");
     okbitbtn.setObjectName("okbitbtn");
     cancelbitbtn.setObjectName("cancelbitbtn");
@@ -46,7 +46,7 @@ void TForm3::FormCreate() {
         languagebases.push_back(language.base);
     }
     setitemindex(0);
-    machine_.languagebase = readlanguage(SettingsFile(settingspath_));
+    machine_.languagebase = readlanguage(settings_.file());
     setcaptions();
     // The radio buttons come first in the tab order, then OK and Cancel.
     if (!languageitems.empty()) {
@@ -97,8 +97,7 @@ void TForm3::environmentsubmenuClick() {
     setitemindex(languagebase / 1000 - 1);
     const int remembered = itemindex();
 
-    setcontrastindex(textlook != nullptr ? textlook->contrast()
-                                         : readcontrast(SettingsFile(settingspath_)));
+    setcontrastindex(textlook != nullptr ? textlook->contrast() : readcontrast(settings_.file()));
     transcriptchk.setChecked(machine_.transcript.enabled());
 
     const int focused = remembered < 0 ? 0 : remembered;
@@ -113,10 +112,15 @@ void TForm3::environmentsubmenuClick() {
         setcaptions();
         return;
     }
-    applycontrast();
-    applytranscript();
-    SettingsFile settings(settingspath_);
-    writelanguage(settings, machine_.languagebase);
+    const Contrast contrast = contrastindex();
+    const bool contrastchanged = applycontrast();
+    const bool transcriptchanged = applytranscript();
+    // Written once changed, the language always.
+    settings_.save([&](SettingsFile& settings) {
+        if (contrastchanged) writecontrast(settings, contrast);
+        if (transcriptchanged) writetranscript(settings, transcriptchk.isChecked());
+        writelanguage(settings, machine_.languagebase);
+    });
     if (itemindex() != remembered) machine_.host.showMessage(machine_.getstring(6));
 }
 
@@ -159,28 +163,25 @@ void TForm3::setcontrastindex(Contrast contrast) {
     contrastitems[static_cast<std::size_t>(contrast)].setChecked(true);
 }
 
-void TForm3::applycontrast() {
+bool TForm3::applycontrast() {
     const Contrast chosen = contrastindex();
     const Contrast before =
-        textlook != nullptr ? textlook->contrast() : readcontrast(SettingsFile(settingspath_));
-    if (chosen == before) return;
-    // Seen at once, and kept for the next start.
+        textlook != nullptr ? textlook->contrast() : readcontrast(settings_.file());
+    if (chosen == before) return false;
     if (textlook != nullptr) textlook->setcontrast(chosen);
-    SettingsFile settings(settingspath_);
-    writecontrast(settings, chosen);
+    return true;
 }
 
 }  // namespace ulvora
 
 namespace ulvora {
 
-void TForm3::applytranscript() {
+bool TForm3::applytranscript() {
     const bool chosen = transcriptchk.isChecked();
-    // Written once it has been changed: a file that never had it keeps its lines.
-    if (chosen == machine_.transcript.enabled()) return;
+    // Written only once changed: a file that never had it keeps its lines.
+    if (chosen == machine_.transcript.enabled()) return false;
     machine_.transcript.setenabled(chosen);
-    SettingsFile settings(settingspath_);
-    writetranscript(settings, chosen);
+    return true;
 }
 
 }  // namespace ulvora

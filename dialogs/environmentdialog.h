@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/settingssaver.h"
 #include "app/textlook.h"
 #include "dialogs/announcer.h"
 #include "dialogs/keyhelp.h"
@@ -27,9 +28,8 @@ class TForm3 : public QDialog {
     Q_OBJECT
 
   public:
-    // `settingspath`: the settings file the language is read from and
-    // written to.
-    TForm3(Machine& machine, std::filesystem::path settingspath, QWidget* parent = nullptr);
+    // `settings`: the settings file the language is read from and written to.
+    TForm3(Machine& machine, SettingsSaver& settings, QWidget* parent = nullptr);
 
     // --- Components, in tab order ---------------------------------------
     QGroupBox languagergroup;  // one radio button per language, in list order
@@ -65,11 +65,12 @@ class TForm3 : public QDialog {
     void setcaptions();
     void buildcontrastgroup();
     void setcontrastcaptions();
-    void applycontrast();
-    void applytranscript();
+    // Each applies the choice at once; true when it changed the setting.
+    bool applycontrast();
+    bool applytranscript();
 
     Machine& machine_;
-    std::filesystem::path settingspath_;
+    SettingsSaver& settings_;
     QButtonGroup choice_;
     QButtonGroup contrastchoice_;
     QVBoxLayout contrastlayout_;

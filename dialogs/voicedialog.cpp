@@ -57,9 +57,8 @@ int sliderposition(std::uint32_t engine, bool volumebits) {
 
 }  // namespace
 
-TForm4::TForm4(Machine& machine, Speech& speech, std::filesystem::path settingsfile,
-               QWidget* parent)
-    : QDialog(parent), machine_(machine), speech_(speech), settings_(std::move(settingsfile)) {
+TForm4::TForm4(Machine& machine, Speech& speech, SettingsSaver& settings, QWidget* parent)
+    : QDialog(parent), machine_(machine), speech_(speech), settings_(settings) {
     buildlayout();
     speech_.onvoiceselected = [this] { takeengineranges(); };
     FormCreate();
@@ -140,7 +139,7 @@ void TForm4::FormCreate() {
     closebitbtn.setText(qtext(machine_.getstring(17)));
     // The main window read it before this dialog existed; the settings file
     // is the one truth.
-    machine_.voiceallowed = readspeechallowed(settings_);
+    machine_.voiceallowed = readspeechallowed(settings_.file());
     if (machine_.voiceallowed) enumvoices();
 }
 
@@ -200,25 +199,47 @@ void TForm4::voicelistClick() {
 
 // --- Settings ----------------------------------------------------------------
 
-void TForm4::writevoicesettings() {
+VoiceSettings TForm4::chosenvoice() const {
+    VoiceSettings voice = savedvoice();
+    voice.person = highlightedtext();
     // The sliders hold the engine's values only once a voice was selected
     // (which enables them); before, their zeros would save a mute voice.
-    if (!speedtb.isEnabled()) {
-        writevoiceperson(settings_, highlightedtext());
-        return;
+    if (speedtb.isEnabled()) {
+        voice.pitch = pitchtb.value();
+        voice.speed = speedtb.value();
+        voice.volume = volumetb.value();
     }
-    VoiceSettings voice;
-    voice.person = highlightedtext();
-    voice.pitch = pitchtb.value();
-    voice.speed = speedtb.value();
-    voice.volume = volumetb.value();
-    ::ulvora::writevoicesettings(settings_, voice);
+    return voice;
+}
+
+bool TForm4::savevoice(const VoiceSettings& voice, bool positions) {
+    const bool saved = settings_.save([&voice, positions](SettingsFile& settings) {
+        if (positions) {
+            ::ulvora::writevoicesettings(settings, voice);
+        } else {
+            writevoiceperson(settings, voice.person);
+        }
+    });
+    if (saved) {
+        unsaved_.reset();
+    } else {
+        unsaved_ = voice;
+    }
+    return saved;
+}
+
+bool TForm4::writevoicesettings() {
+    return savevoice(chosenvoice(), speedtb.isEnabled());
+}
+
+VoiceSettings TForm4::savedvoice() const {
+    return unsaved_ ? *unsaved_ : ::ulvora::readvoicesettings(settings_.file());
 }
 
 bool TForm4::turnvoiceon() {
     if (!speech_.ttsenum) return false;
     enumvoices();
-    if (applysaved(::ulvora::readvoicesettings(settings_)) == Saved::Applied) return true;
+    if (applysaved(savedvoice()) == Saved::Applied) return true;
     if (!speech_.voicemode) return true;  // an engine without voices
     speech_.selectvoice();
     writevoicesettings();
@@ -226,14 +247,17 @@ bool TForm4::turnvoiceon() {
 }
 
 void TForm4::readvoicesettings() {
+    applyvoice(savedvoice());
+}
+
+void TForm4::applyvoice(const VoiceSettings& voice) {
     if (!machine_.voiceallowed) return;
-    const VoiceSettings saved = ::ulvora::readvoicesettings(settings_);
-    if (applysaved(saved) == Saved::Missing) missingvoice(saved.person);
+    if (applysaved(voice) == Saved::Missing) missingvoice(voice.person);
 }
 
 void TForm4::speakfromstart() {
     if (!machine_.voiceallowed || !speech_.ttsenum || speech_.ttscentral) return;
-    if (applysaved(::ulvora::readvoicesettings(settings_)) == Saved::None) speech_.selectvoice();
+    if (applysaved(savedvoice()) == Saved::None) speech_.selectvoice();
 }
 
 TForm4::Saved TForm4::applysaved(const VoiceSettings& saved) {
@@ -333,7 +357,6 @@ std::optional<VoiceStep> TForm4::stepvalue(VoiceValue value, int direction) {
         // The change handler sends the value to the engine.
         slider.setValue(
             std::clamp(slider.value() + direction * step, slider.minimum(), slider.maximum()));
-        writevoicesettings();
     }
     stepped.said =
         value == VoiceValue::speed
@@ -500,9 +523,12 @@ void TForm4::VoicesubmenuClick(QWidget& mainwindow) {
     // active once a modal dialog has closed.
     mainwindow.activateWindow();
     if (chosen) {
-        writevoicesettings();
-        readvoicesettings();
+        // Applied as it is saved, and said, before the file is written.
+        const VoiceSettings voice = chosenvoice();
+        const bool positions = speedtb.isEnabled();
+        applyvoice(voice);
         machine_.interfacespeech.speaknowait(machine_.getstring(19));
+        savevoice(voice, positions);
     } else {
         machine_.interfacespeech.speaknowait(machinetext(mainwindow.windowTitle()));
     }

@@ -23,6 +23,7 @@
 
 #include "app/settings.h"
 #include "app/settingsfile.h"
+#include "app/settingssaver.h"
 #include "app/voicesteps.h"
 #include "dialogs/keyhelp.h"
 #include "runtime/machine.h"
@@ -38,8 +39,7 @@ class TForm4 : public QDialog {
     // captions, reads voiceallowed from the settings file once more and,
     // when speech is allowed, lists the voices. From here on every
     // selectvoice of `speech` sets this dialog's sliders.
-    TForm4(Machine& machine, Speech& speech, std::filesystem::path settingsfile,
-           QWidget* parent = nullptr);
+    TForm4(Machine& machine, Speech& speech, SettingsSaver& settings, QWidget* parent = nullptr);
     ~TForm4() override;
     TForm4(const TForm4&) = delete;
     TForm4& operator=(const TForm4&) = delete;
@@ -74,8 +74,12 @@ class TForm4 : public QDialog {
     void speakfromstart();
     // Saves the highlighted voice, and the three slider positions once a
     // voice has given them their values: positions the engine never gave
-    // (a muted volume among them) are never saved.
-    void writevoicesettings();
+    // (a muted volume among them) are never saved. False when the file
+    // could not be written (the failure is said; the voice stays as it is).
+    bool writevoicesettings();
+    // The name of the voice saved, or kept since the file could not be
+    // written; empty when there is none.
+    std::string keptvoice() const { return savedvoice().person; }
 
     // Speech turned on in the sounds dialog: lists the voices and makes the
     // saved voice the speaking one again, with its pitch, speed and volume;
@@ -96,8 +100,9 @@ class TForm4 : public QDialog {
 
     // The speed and volume keys outside the dialog: moves the speed slider
     // one position (20 words a minute) or the volume slider a step, so that
-    // the voice changes at once, and saves the voice as OK does. Empty when
-    // no voice has given the sliders their values yet.
+    // the voice changes at once; saving it, once the new value is said, is
+    // writevoicesettings. Empty when no voice has given the sliders their
+    // values yet.
     std::optional<VoiceStep> stepvalue(VoiceValue value, int direction);
 
     // --- Handlers ---------------------------------------------------------
@@ -140,6 +145,16 @@ class TForm4 : public QDialog {
     // What applying the saved settings found.
     enum class Saved { Applied, None, Missing };
     Saved applysaved(const VoiceSettings& saved);
+    // As readvoicesettings, from the given settings.
+    void applyvoice(const VoiceSettings& voice);
+    // The voice as saving it keeps it: the highlighted voice, and the
+    // slider positions once they hold the engine's values (else those the
+    // file holds); and the saving of it.
+    VoiceSettings chosenvoice() const;
+    bool savevoice(const VoiceSettings& voice, bool positions);
+    // The settings the voice is applied from: the file's, or those kept
+    // since a save failed, which stay in effect until the program ends.
+    VoiceSettings savedvoice() const;
     // A saved speed above the slider's range is words a minute, as earlier
     // versions saved it: the position nearest to it.
     int speedposition(int saved) const;
@@ -148,7 +163,8 @@ class TForm4 : public QDialog {
 
     Machine& machine_;
     Speech& speech_;
-    SettingsFile settings_;
+    SettingsSaver& settings_;
+    std::optional<VoiceSettings> unsaved_;  // kept, as the file could not be written
     // The outer layout before the inner ones: an inner layout must be
     // destroyed first, or its parent would delete it a second time.
     QVBoxLayout layout_;

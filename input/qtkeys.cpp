@@ -98,4 +98,23 @@ KeyStroke keystroke(const QKeyEvent& event) {
     return stroke;
 }
 
+Qt::KeyboardModifiers heldmodifiers(const QKeyEvent& event) {
+    return event.modifiers() & ~Qt::KeypadModifier;
+}
+
+QKeySequence shortcutof(const QKeyEvent& event) {
+    return QKeySequence(QKeyCombination(heldmodifiers(event), Qt::Key(event.key())));
+}
+
+bool triggershortcut(const std::vector<QAction*>& items, const QKeyEvent& event) {
+    const QKeySequence pressed = shortcutof(event);
+    for (QAction* item : items) {
+        if (item->isEnabled() && item->shortcuts().contains(pressed)) {
+            item->trigger();
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace ulvora

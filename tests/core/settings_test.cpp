@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/settingsfile.h"
+#include "app/settingssaver.h"
 #include "app/voicesteps.h"
 
 namespace fs = std::filesystem;
@@ -538,4 +539,46 @@ TEST(SystemVoiceSteps, StepsOfTenStopAtEitherEndWithTheEdgeTold) {
     }
     ulvora::SystemVoiceSettings voice;
     EXPECT_EQ(ulvora::stepsystemvoice(voice, VoiceValue::volume, 1, 1000).said, "Hlasitost 10");
+}
+
+namespace {
+
+// A saver whose file can be blocked and freed again: its folder is made a
+// plain file (which stops root too) or a folder once more.
+class SaverTest : public SettingsTest {
+  protected:
+    fs::path blockedPath() const { return folder_ / "settings" / "ulvora.ini"; }
+    void block() {
+        fs::remove_all(folder_ / "settings");
+        spit(folder_ / "settings", "not a folder");
+    }
+    void unblock() {
+        fs::remove(folder_ / "settings");
+        fs::create_directory(folder_ / "settings");
+    }
+};
+
+}  // namespace
+
+TEST_F(SaverTest, AFailureIsSaidOnceUntilAWriteSucceedsOrTheReasonChanges) {
+    const auto write = [](SettingsFile& file) { file.writeInteger("sounds", "sndvolume", -100); };
+    const auto badname = [](SettingsFile& file) { file.writeInteger("sounds", "a=b", 1); };
+    std::vector<std::string> reports;
+    ulvora::SettingsSaver saver(
+        blockedPath(), [&reports](const std::string& reason) { reports.push_back(reason); });
+    block();
+    EXPECT_FALSE(saver.save(write));
+    EXPECT_FALSE(saver.save(write));
+    ASSERT_EQ(reports.size(), 1u) << "the same failure again is not said again";
+    EXPECT_NE(reports[0].find("settings"), std::string::npos) << reports[0];
+
+    EXPECT_FALSE(saver.save(badname));
+    EXPECT_EQ(reports.size(), 2u) << "another reason is said";
+
+    unblock();
+    EXPECT_TRUE(saver.save(write));
+    EXPECT_EQ(saver.file().readInteger("sounds", "sndvolume", 0), -100);
+    block();
+    EXPECT_FALSE(saver.save(write));
+    EXPECT_EQ(reports.size(), 3u) << "a failure after a write succeeded is news";
 }

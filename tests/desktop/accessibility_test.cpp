@@ -24,9 +24,9 @@ namespace {
 struct AllWindows {
     explicit AllWindows(int language) : desktop(withlanguage(language)) {
         TForm1& form1 = *desktop.form1;
-        form3 = std::make_unique<TForm3>(form1.machine, form1.settingspath(), &form1);
-        form4 =
-            std::make_unique<TForm4>(form1.machine, form1.speaker, form1.settingspath(), &form1);
+        form3 = std::make_unique<TForm3>(form1.machine, form1.settingssaver(), &form1);
+        form4 = std::make_unique<TForm4>(form1.machine, form1.speechengines, form1.settingssaver(),
+                                         &form1);
         form5 = std::make_unique<TForm5>(form1.machine, &form1);
         form6 = std::make_unique<TForm6>(
             form1.machine, [] { return true; }, &form1);
@@ -152,7 +152,7 @@ TEST(MenuSwitches, AreCheckItemsWhoseStateFollowsTheSwitch) {
     };
     const Switch switches[] = {
         {&f1.braillekeyboarditem, [&f1] { return f1.braillekeys; }},
-        {&f1.usesapi5submenu, [&f1] { return f1.speaker.sapi5inuse; }},
+        {&f1.usesapi5submenu, [&f1] { return f1.speechengines.sapi5inuse; }},
     };
     for (const Switch& s : switches) {
         SCOPED_TRACE(s.action->objectName().toStdString());

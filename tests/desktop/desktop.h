@@ -87,6 +87,34 @@ class Steps {
     std::vector<std::unique_ptr<QTimer>> timers_;
 };
 
+// Every message box, closed as soon as it is open, its text kept: for
+// tests where a box may come more than once.
+class MessageBoxes {
+  public:
+    MessageBoxes() {
+        timer_.setInterval(2);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible()) return;
+            texts.push_back(box->text().toStdString());
+            box->accept();
+        });
+        timer_.start();
+    }
+
+    std::vector<std::string> texts;
+
+  private:
+    QTimer timer_;
+};
+
+// Makes a settings file impossible to write, for root too: its folder is
+// replaced by a plain file. Reading it then gives the defaults.
+inline void blocksettings(const std::filesystem::path& settingsfile) {
+    std::filesystem::remove_all(settingsfile.parent_path());
+    writefile(settingsfile.parent_path(), "not a folder");
+}
+
 // Lets what the handlers have handed over so far be done: the event loop runs
 // until a marker posted behind it has come, and a second one behind what
 // that work posted in turn (an announcement is said from an event of its

@@ -24,7 +24,7 @@ struct Dialogs {
         };
         desktop = std::make_unique<Desktop>(std::move(setup));
         TForm1& form1 = *desktop->form1;
-        form3 = std::make_unique<TForm3>(form1.machine, form1.settingspath(), &form1);
+        form3 = std::make_unique<TForm3>(form1.machine, form1.settingssaver(), &form1);
         form5 = std::make_unique<TForm5>(form1.machine, &form1);
         aboutbox = std::make_unique<TAboutbox>(form1.machine, &form1);
         form1.environmentdialog = form3.get();
@@ -459,6 +459,35 @@ TEST(SoundsDialog, AnEngineFailureWhileTurningTheVoiceOnAppliesAndSavesNothing) 
     EXPECT_FALSE(d.machine().voiceallowed);
     EXPECT_TRUE(d.machine().ulvorasounds);
     EXPECT_TRUE(d.settings().readBool("sounds", "ulvorasounds", false)) << "nothing saved";
+}
+
+// A settings file that cannot be written costs the user only its keeping:
+// every choice of the dialog takes effect, and the failure is said once.
+TEST(SoundsDialog, ASettingsFileThatCannotBeWrittenStillAppliesEveryChoice) {
+    Dialogs d(withsounds(true, true, -2500));
+    blocksettings(d.form1().settingspath());
+    TForm5* f5 = d.form5.get();
+    MessageBoxes boxes;
+    d.steps().when([f5] { return active(f5); },
+                   [f5] {
+                       f5->ulvorasoundschk.setChecked(false);
+                       f5->screenreaderchk.setChecked(true);
+                       f5->echoitems[static_cast<std::size_t>(EchoMode::words)].setChecked(true);
+                       f5->okbitbtn.click();
+                   });
+    EXPECT_NO_THROW(d.form1().soundssubmenuClick());
+
+    EXPECT_FALSE(d.machine().ulvorasounds);
+    EXPECT_EQ(d.form1().keyboard.echomode, EchoMode::words);
+    EXPECT_TRUE(d.machine().interfacespeech.screenreader);
+    EXPECT_TRUE(d.form1().leavetoscreenreader()) << "the Braille display is left to the reader";
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_NE(boxes.texts[0].find("my.dir"), std::string::npos) << boxes.texts[0];
+
+    // Said once: the same failure at the next change is not said again.
+    d.form1().braillekeyboarditem.trigger();
+    EXPECT_TRUE(d.form1().braillekeys);
+    EXPECT_EQ(boxes.texts.size(), 1u);
 }
 
 TEST(SoundsDialog, ControlsInTabOrderAndTheLabelLeadsToTheSlider) {

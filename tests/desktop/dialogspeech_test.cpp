@@ -58,9 +58,9 @@ struct Rig {
         };
         desktop = std::make_unique<Desktop>(std::move(setup));
         TForm1& form1 = *desktop->form1;
-        form1.speech.set(&speech);
+        form1.speechoutput.set(&speech);
         boxes = std::make_unique<MessageBoxAnnouncer>(form1.machine);
-        form3 = std::make_unique<TForm3>(form1.machine, form1.settingspath(), &form1);
+        form3 = std::make_unique<TForm3>(form1.machine, form1.settingssaver(), &form1);
         form5 = std::make_unique<TForm5>(form1.machine, &form1);
         aboutbox = std::make_unique<TAboutbox>(form1.machine, &form1);
         form1.environmentdialog = form3.get();
@@ -74,7 +74,7 @@ struct Rig {
         form1.environmentdialog = nullptr;
         form1.soundsdialog = nullptr;
         form1.aboutbox = nullptr;
-        form1.speech.set(nullptr);
+        form1.speechoutput.set(nullptr);
     }
 
     Rig(const Rig&) = delete;
@@ -182,7 +182,7 @@ struct Words {
     std::string changesapplied;  // string 6
     std::string contrast, desktopcolours, lightonblack;
     std::string screenreader;
-    std::string transcript;  // the environment dialog's box
+    std::string transcript;                       // the environment dialog's box
     std::string echo, echocharacters, echowords;  // the echo of typed keys
 };
 

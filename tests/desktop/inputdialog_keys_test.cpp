@@ -220,7 +220,7 @@ TEST(InputDialogKeys, TheEchoComesBeforeTheLetterIsInserted) {
     } probe;
     Desktop d;
     probe.form = d.form2.get();
-    d.form1->speech.set(&probe);
+    d.form1->speechoutput.set(&probe);
     const std::string line = askwith(d, [](TForm2& f) {
         KeyTyper(f.windowHandle()).type("o +shift k -shift");
         QTest::simulateEvent(f.windowHandle(), true, Qt::Key_unknown, {}, QString::fromUtf8("ř"),
@@ -229,7 +229,7 @@ TEST(InputDialogKeys, TheEchoComesBeforeTheLetterIsInserted) {
                              false);
         f.Enterbitbtn.click();
     });
-    d.form1->speech.set(nullptr);
+    d.form1->speechoutput.set(nullptr);
     EXPECT_EQ(line, fromUtf8("oKř"));
     EXPECT_EQ(probe.heard, (std::vector<std::string>{"o|", "K|o", "ř|oK"}));
 }

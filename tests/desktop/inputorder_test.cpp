@@ -254,7 +254,7 @@ TEST(KeyDates, ABridgesCopyIsDatedByItsOriginal) {
     bridge.taking = false;
     sendkey(window, QEvent::KeyRelease, Qt::Key_S, Qt::ControlModifier, "\x13", 50010);
     bridge.taking = true;
-    f1.speech.speaknowait("The cellar is dark.");
+    f1.speechoutput.speaknowait("The cellar is dark.");
     logged.log.clear();
     bridge.answer();
     QCoreApplication::sendPostedEvents();
@@ -271,7 +271,7 @@ TEST(KeyDates, ABridgesCopyIsDatedByItsOriginal) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        f1.speech.speaknowait("The cellar is dark.");
+        f1.speechoutput.speaknowait("The cellar is dark.");
         logged.log.clear();
         if (c.original) {
             sendkey(window, QEvent::KeyPress, Qt::Key_A, {}, "a", c.date);

@@ -39,20 +39,20 @@ struct KeyListRig {
         };
         desktop = std::make_unique<Desktop>(std::move(setup));
         TForm1& f = *desktop->form1;
-        form3 = std::make_unique<TForm3>(f.machine, f.settingspath(), &f);
-        form4 = std::make_unique<TForm4>(f.machine, f.speaker, f.settingspath(), &f);
+        form3 = std::make_unique<TForm3>(f.machine, f.settingssaver(), &f);
+        form4 = std::make_unique<TForm4>(f.machine, f.speechengines, f.settingssaver(), &f);
         form5 = std::make_unique<TForm5>(f.machine, &f);
         aboutbox = std::make_unique<TAboutbox>(f.machine, &f);
         f.environmentdialog = form3.get();
         f.soundsdialog = form5.get();
         f.aboutbox = aboutbox.get();
         f.showvoicedialog = [this, &f] { form4->VoicesubmenuClick(f); };
-        f.speech.set(&trace);
+        f.speechoutput.set(&trace);
     }
 
     ~KeyListRig() {
         TForm1& f = *desktop->form1;
-        f.speech.set(nullptr);
+        f.speechoutput.set(nullptr);
         f.showvoicedialog = nullptr;
         f.environmentdialog = nullptr;
         f.soundsdialog = nullptr;

@@ -69,10 +69,10 @@ class LoggingSounds final : public SoundDevice {
 // A desktop whose speech and sounds go to one log.
 struct LoggedDesktop {
     explicit LoggedDesktop(DesktopSetup setup = {}) : d(withsounds(std::move(setup), log)) {
-        d.form1->speech.set(&speech);
+        d.form1->speechoutput.set(&speech);
         log.clear();
     }
-    ~LoggedDesktop() { d.form1->speech.set(nullptr); }
+    ~LoggedDesktop() { d.form1->speechoutput.set(nullptr); }
 
     static DesktopSetup withsounds(DesktopSetup setup, EventLog& log) {
         setup.opensounds = [&log](const std::filesystem::path&) {

@@ -199,8 +199,8 @@ TEST(MainWindowStartup, SettingsSetTheValuesTheMarksAndTheVoiceItem) {
         TForm1& f = *d.form1;
         EXPECT_EQ(d.machine().voiceallowed, c.voiceallowed);
         EXPECT_EQ(f.usesapi5submenu.isChecked(), c.sapi5);
-        EXPECT_EQ(f.speaker.sapi5inuse, c.sapi5);
-        EXPECT_EQ(f.speaker.voiceready, c.sapi5);
+        EXPECT_EQ(f.speechengines.sapi5inuse, c.sapi5);
+        EXPECT_EQ(f.speechengines.voiceready, c.sapi5);
         EXPECT_EQ(f.braillekeyboarditem.isChecked(), c.braillekeys);
         EXPECT_EQ(f.braillekeys, c.braillekeys);
         EXPECT_EQ(f.Voicesubmenu.isEnabled(), c.voiceEnabled);
@@ -304,7 +304,7 @@ TEST(MainWindowStartup, AVoiceEngineWhoseLibraryCannotBeOpenedIsSaidOnceAndThePr
     EXPECT_EQ(messages[0].rfind("Ulvora cannot speak", 0), 0u) << messages[0];
     EXPECT_NE(messages[0].find("cannot open libespeak-ng-missing.so.1"), std::string::npos)
         << messages[0];
-    EXPECT_EQ(d.form1->speaker.ttsenum, nullptr);
+    EXPECT_EQ(d.form1->speechengines.ttsenum, nullptr);
     d.form1->Startsubmenu.trigger();
     EXPECT_TRUE(ran);
     EXPECT_EQ(messages.size(), 1u);

@@ -31,10 +31,10 @@ void pressf3(QWidget& window) {
 // input dialog as the program entry wires it.
 struct Heard {
     explicit Heard(std::function<void(Machine&)> program) : d(setup(std::move(program))) {
-        d.form1->speech.set(&speech);
+        d.form1->speechoutput.set(&speech);
         d.form2->addAction(&d.form1->repeatitem);
     }
-    ~Heard() { d.form1->speech.set(nullptr); }
+    ~Heard() { d.form1->speechoutput.set(nullptr); }
     Heard(const Heard&) = delete;
     Heard& operator=(const Heard&) = delete;
 
@@ -193,7 +193,7 @@ TEST(TranscriptSetting, TheEnvironmentDialogsBoxIsWrittenOnlyOnceChanged) {
     DesktopSetup setup;
     setup.language = 2000;
     Desktop d(std::move(setup));
-    TForm3 environment(d.machine(), d.form1->settingspath(), d.form1.get());
+    TForm3 environment(d.machine(), d.form1->settingssaver(), d.form1.get());
     d.form1->environmentdialog = &environment;
     EXPECT_TRUE(d.machine().transcript.enabled()) << "on by default";
     std::string announced;

@@ -58,7 +58,7 @@ RunHeard hearrun(bool screenreader) {
     };
     Desktop d(std::move(setup));
     SpeechTrace trace(heard.run);
-    d.form1->speech.set(&trace);
+    d.form1->speechoutput.set(&trace);
     d.steps.when([&d] { return asking(d); },
                  [&d, &heard] {
                      const std::size_t mark = heard.run.size();
@@ -70,7 +70,7 @@ RunHeard hearrun(bool screenreader) {
                      d.form2->Enterbitbtn.click();
                  });
     d.form1->Startsubmenu.trigger();
-    d.form1->speech.set(nullptr);
+    d.form1->speechoutput.set(nullptr);
     return heard;
 }
 
@@ -138,10 +138,10 @@ struct SoundsRig {
     explicit SoundsRig(bool screenreader) : d(withscreenreader(screenreader)) {
         form5 = std::make_unique<TForm5>(d.machine(), d.form1.get());
         d.form1->soundsdialog = form5.get();
-        d.form1->speech.set(&trace);
+        d.form1->speechoutput.set(&trace);
     }
     ~SoundsRig() {
-        d.form1->speech.set(nullptr);
+        d.form1->speechoutput.set(nullptr);
         d.form1->soundsdialog = nullptr;
     }
     SoundsRig(const SoundsRig&) = delete;
@@ -235,7 +235,7 @@ TEST(StaleKeys, AKeyOlderThanTheUtteranceDoesNotCutIt) {
     // The key that starts the speech, then the speech.
     sendkey(memo, QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier, "\x13", 50000);
     sendkey(memo, QEvent::KeyRelease, Qt::Key_S, Qt::ControlModifier, "\x13", 50010);
-    f1.speech.speaknowait("The cellar is dark.");
+    f1.speechoutput.speaknowait("The cellar is dark.");
 
     const struct {
         const char* name;
@@ -262,7 +262,7 @@ TEST(StaleKeys, AKeyOlderThanTheUtteranceDoesNotCutIt) {
         SCOPED_TRACE(c.name);
         // Every case against the same speech: the newest key so far was
         // seen before it started.
-        f1.speech.speaknowait("The cellar is dark.");
+        f1.speechoutput.speaknowait("The cellar is dark.");
         logged.log.clear();
         sendkey(memo, QEvent::KeyPress, c.key, c.modifiers, c.text, c.date, c.autorepeat);
         sendkey(memo, QEvent::KeyRelease, c.key, c.modifiers, c.text, c.date, c.autorepeat);
@@ -274,7 +274,7 @@ TEST(StaleKeys, ASpeechStartedAfterAKeyIsDatedByIt) {
     LoggedDesktop logged;
     TForm1& f1 = *logged.d.form1;
     QWidget& memo = f1.printmemo;
-    f1.speech.speaknowait("first");
+    f1.speechoutput.speaknowait("first");
     sendkey(memo, QEvent::KeyPress, Qt::Key_A, {}, "a", 70000);
     sendkey(memo, QEvent::KeyRelease, Qt::Key_A, {}, "a", 70050);
     // An old key still cuts the speech that started before the newer key.
@@ -283,7 +283,7 @@ TEST(StaleKeys, ASpeechStartedAfterAKeyIsDatedByIt) {
     EXPECT_EQ(logged.log.stops, 1);
     sendkey(memo, QEvent::KeyRelease, Qt::Key_B, {}, "b", 60000);
     // A speech started now is newer than every key seen.
-    f1.speech.speakandwait("second");
+    f1.speechoutput.speakandwait("second");
     logged.log.clear();
     sendkey(memo, QEvent::KeyPress, Qt::Key_B, {}, "b", 70040);
     EXPECT_EQ(logged.log.stops, 0);
@@ -310,7 +310,7 @@ TEST(StaleKeys, AreComparedAcrossTheWrapOfTheWindowSystemsClock) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        f1.speech.speaknowait("The cellar is dark.");
+        f1.speechoutput.speaknowait("The cellar is dark.");
         logged.log.clear();
         sendkey(memo, QEvent::KeyPress, Qt::Key_B, {}, "b", c.date);
         sendkey(memo, QEvent::KeyRelease, Qt::Key_B, {}, "b", c.date);

@@ -258,7 +258,7 @@ TEST(TextSizeSpeech, EachKeySaysTheNewSizeAndTheLimitsAreSaidAndClicked) {
             return opened;
         };
         Views v(std::move(setup));
-        v.form1().speech.set(&speech);
+        v.form1().speechoutput.set(&speech);
         const std::string count = std::to_string(v.last() + 1);
         const std::string top = std::to_string(v.look().steps().back());
         const std::string second = std::to_string(v.look().steps()[1]);
@@ -277,7 +277,7 @@ TEST(TextSizeSpeech, EachKeySaysTheNewSizeAndTheLimitsAreSaidAndClicked) {
         EXPECT_EQ(heard(kPlus), (Said{"now:" + filled(w.largest, {top})}));
         EXPECT_EQ(heard(kEqual), (Said{"click16", "now:" + filled(w.largest, {top})}));
         EXPECT_EQ(heard(kMinus).size(), 1u);
-        v.form1().speech.set(nullptr);
+        v.form1().speechoutput.set(nullptr);
     }
 }
 
@@ -312,7 +312,7 @@ std::string settingstext(Desktop& d) {
 
 TEST(TextLookSettings, TheSizeAndTheColoursAreKeptForTheNextStart) {
     Views v;
-    TForm3 dialog(v.d.machine(), v.form1().settingspath(), &v.form1());
+    TForm3 dialog(v.d.machine(), v.form1().settingssaver(), &v.form1());
     dialog.textlook = &v.look();
     v.form1().environmentdialog = &dialog;
     press(v.form1(), kPlus);
@@ -385,7 +385,7 @@ TEST(TextLookSettings, ValuesThatAreNoChoiceFallBackToTheDefaults) {
 
 TEST(TextContrast, TheChoiceColoursAllThreeViewsAtOnceOnOkAndIsSaved) {
     Views v;
-    TForm3 dialog(v.d.machine(), v.form1().settingspath(), &v.form1());
+    TForm3 dialog(v.d.machine(), v.form1().settingssaver(), &v.form1());
     dialog.textlook = &v.look();
     v.form1().environmentdialog = &dialog;
     const QColor desktopbase = v.form1().printmemo.palette().color(QPalette::Base);

@@ -28,7 +28,7 @@ bool asking(const Desktop& d) {
 class TypingRig {
   public:
     explicit TypingRig(int language) : d(setup(language)) {
-        Speech& speaker = d.form1->speaker;
+        Speech& speaker = d.form1->speechengines;
         d.machine().voiceallowed = true;
         speaker.voicemode = speaker.modes().front();
         speaker.selectvoice();
@@ -243,7 +243,7 @@ TEST(TypingInTheVirtualScreen, QuickDownsReadEachLineInOrderAndEndOnTheLast) {
     Desktop& d = rig.d;
     for (int row = 0; row < 5; ++row) d.machine().printmemo[row] = "row " + std::to_string(row + 1);
     TForm6 form6(
-        d.machine(), [&d] { return d.form1->speaker.voiceready; }, d.form1.get());
+        d.machine(), [&d] { return d.form1->speechengines.voiceready; }, d.form1.get());
     std::optional<QueuedKeys> queued;
     int caretline = -1;
     d.steps.when([&form6] { return form6.isVisible() && form6.isActiveWindow(); },

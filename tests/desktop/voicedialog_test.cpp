@@ -106,7 +106,9 @@ class VoiceRig {
                   if (!withvoice) return nullptr;
                   return std::make_unique<PostingSystemVoice>(host, voicecalls);
               }),
-          settingspath(folder / "game.ini") {
+          settingspath(folder / "game.ini"),
+          saver(settingspath,
+                [this](const std::string& reason) { host.messages.push_back(reason); }) {
         watchdog_.setSingleShot(true);
         QObject::connect(&watchdog_, &QTimer::timeout, [] {
             ADD_FAILURE() << "the voice dialog test hung";
@@ -125,7 +127,7 @@ class VoiceRig {
         speech.sapi5inuse = setup.sapi5;
         speech.voiceready = setup.sapi5;
         speech.createspeechobjects();
-        form4 = std::make_unique<TForm4>(machine, speech, settingspath, &mainwindow);
+        form4 = std::make_unique<TForm4>(machine, speech, saver, &mainwindow);
         mainwindow.setWindowTitle(QString::fromStdString(kMainCaption));
         mainwindow.show();
         mainwindow.activateWindow();
@@ -180,6 +182,7 @@ class VoiceRig {
     FakeTTSEngine engine;
     Speech speech;
     std::filesystem::path settingspath;
+    SettingsSaver saver;  // a failure is kept among the messages
     QWidget mainwindow;
     std::unique_ptr<TForm4> form4;
     Steps steps;
@@ -423,16 +426,16 @@ TEST(VoiceDialog, TheVoiceChosenAtStartUpSpeaksAtOnceAndTheFirstRunSavesIt) {
     };
     Desktop d(std::move(setup));
     TForm1& f = *d.form1;
-    TForm4 form4(f.machine, f.speaker, f.settingspath(), &f);
+    TForm4 form4(f.machine, f.speechengines, f.settingssaver(), &f);
     f.readvoicesettings = [&form4] { form4.readvoicesettings(); };
     f.writevoicesettings = [&form4] { form4.writevoicesettings(); };
     const auto savedperson = [&f] {
         return readvoicesettings(SettingsFile(f.settingspath())).person;
     };
-    ASSERT_FALSE(f.speaker.voiceready) << "no voice is chosen before start-up's end";
+    ASSERT_FALSE(f.speechengines.voiceready) << "no voice is chosen before start-up's end";
 
     form4.speakfromstart();
-    f.speaker.speaknowait("Sounds settings");  // as a dialog's opening says it
+    f.speechengines.speaknowait("Sounds settings");  // as a dialog's opening says it
     EXPECT_TRUE(QTest::qWaitFor([&engine] { return !engine->spoken().empty(); }, 5000));
     EXPECT_EQ(engine->spoken(), std::vector<std::string>{"Sounds settings"});
     EXPECT_EQ(savedperson(), "") << "start-up saves no voice";
