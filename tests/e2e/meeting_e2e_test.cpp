@@ -201,9 +201,13 @@ TEST(EndToEndMeeting, CtrlSPressedAtOnceStartsTheRunOnceAStartUpMessageIsClosed)
     DesktopSession session;
     std::filesystem::create_directory(session.programFolder() / "ram.dat");
     session.startProgram(0ms);
+    // Sent to whatever has the keyboard, as a user's key is: activating the
+    // window first would take longer than the user does. A message that
+    // was there by the time the key had been sent may have taken it.
+    session.display.xdotool({"key", "ctrl+s"});
+    session.note("keys ctrl+s");
     if (!session.display.find("^ulvora$").empty())
-        GTEST_SKIP() << "the message came before the key could be pressed";
-    session.press(session.mainWindow(), "ctrl+s");
+        GTEST_SKIP() << "the message came before the key was surely the window's";
     const auto box = session.display.waitFor("^ulvora$", kStartSpeaks);
     if (!box) session.fail("no message box about ram.dat appeared");
     if (!session.display.find(DesktopSession::kInputTitle).empty())
