@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
+#include <mutex>
 #include <utility>
 
-#include "braille/braillewindow.h"
 #include "l10n/cp1250.h"
 #include "loader/sharedlibrary.h"
 
@@ -87,47 +89,45 @@ struct CommandKey {
     BrailleKey::Kind kind;
 };
 
-// The display's reading keys. Many displays send TOP_LEFT and BOT_LEFT for
-// their top and bottom keys: they do the same here, as every line being
-// read starts at its left end.
-constexpr std::array<CommandKey, 6> kCommandKeys = {{
+// The display's reading and panning keys. Many displays send TOP_LEFT and
+// BOT_LEFT for their top and bottom keys: they do the same here, as every
+// line being read starts at its left end.
+constexpr std::array<CommandKey, 8> kCommandKeys = {{
     {BRLAPI_KEY_CMD_LNUP,     BrailleKey::Kind::lineup},
     {BRLAPI_KEY_CMD_LNDN,     BrailleKey::Kind::linedown},
     {BRLAPI_KEY_CMD_TOP,      BrailleKey::Kind::top},
     {BRLAPI_KEY_CMD_TOP_LEFT, BrailleKey::Kind::top},
     {BRLAPI_KEY_CMD_BOT,      BrailleKey::Kind::bottom},
     {BRLAPI_KEY_CMD_BOT_LEFT, BrailleKey::Kind::bottom},
+    {BRLAPI_KEY_CMD_FWINLT,   BrailleKey::Kind::panleft},
+    {BRLAPI_KEY_CMD_FWINRT,   BrailleKey::Kind::panright},
 }};
 // clang-format on
 
-BrailleKeyCode keyof(BrailleKey::Kind kind, int value = 0) {
-    return {BrailleKeyCode::Action::key, {kind, value}};
-}
-
-BrailleKeyCode dotkeys(int dots) {
-    if (dots == kDot7) return keyof(BrailleKey::Kind::backspace);
-    if (dots == kDot8) return keyof(BrailleKey::Kind::enter);
+std::optional<BrailleKey> dotkeys(int dots) {
+    if (dots == kDot7) return BrailleKey{BrailleKey::Kind::backspace};
+    if (dots == kDot8) return BrailleKey{BrailleKey::Kind::enter};
     // Dots 7 and 8 with others: the six-dot table has no meaning for them.
-    if (dots == (kDot7 | kDot8)) return {};
-    return keyof(BrailleKey::Kind::dots, dots & kSixDots);
+    if (dots == (kDot7 | kDot8)) return std::nullopt;
+    return BrailleKey{BrailleKey::Kind::dots, dots & kSixDots};
 }
 
-BrailleKeyCode symkey(unsigned long long sym) {
+std::optional<BrailleKey> symkey(unsigned long long sym) {
     for (const SymKey& row : kSymKeys)
-        if (row.sym == sym) return keyof(row.kind);
+        if (row.sym == sym) return BrailleKey{row.kind};
     char32_t codepoint = 0;
     if ((sym & 0xff000000ULL) == BRLAPI_KEY_SYM_UNICODE) {
         codepoint = static_cast<char32_t>(sym & 0x00ffffffULL);
     } else if (sym >= 0x20 && sym < 0x100 && sym != 0x7f) {
         codepoint = static_cast<char32_t>(sym);  // Latin-1 keysyms are their code points
     } else {
-        return {};
+        return std::nullopt;
     }
     // A server that does not keep the dots sends a chord as the Braille
     // pattern of its dots when the user's text table gives it no character.
     if (codepoint >= kPatternBase && codepoint <= kPatternLast)
         return dotkeys(static_cast<int>(codepoint - kPatternBase));
-    return keyof(BrailleKey::Kind::character, static_cast<int>(codepoint));
+    return BrailleKey{BrailleKey::Kind::character, static_cast<int>(codepoint)};
 }
 
 std::string utf8(const std::u32string& text) {
@@ -209,38 +209,37 @@ std::string chordofdots(int dots) {
     return chord.empty() ? " " : chord;
 }
 
-BrailleKeyCode decodebraillekey(unsigned long long code) {
+std::optional<BrailleKey> decodebraillekey(unsigned long long code) {
     if ((code & BRLAPI_KEY_TYPE_MASK) == BRLAPI_KEY_TYPE_SYM)
         return symkey(code & BRLAPI_KEY_CODE_MASK);
     const unsigned long long block = code & BRLAPI_KEY_CMD_BLK_MASK;
     const int argument = static_cast<int>(code & BRLAPI_KEY_CMD_ARG_MASK);
-    if (block == BRLAPI_KEY_CMD_ROUTE) {
-        BrailleKeyCode routed{BrailleKeyCode::Action::route, {BrailleKey::Kind::route, argument}};
-        return routed;
-    }
+    if (block == BRLAPI_KEY_CMD_ROUTE) return BrailleKey{BrailleKey::Kind::route, argument};
     if (block == BRLAPI_KEY_CMD_PASSDOTS) return dotkeys(argument);
     const unsigned long long command = code & BRLAPI_KEY_CODE_MASK;
-    if (command == BRLAPI_KEY_CMD_FWINLT) return {BrailleKeyCode::Action::panleft, {}};
-    if (command == BRLAPI_KEY_CMD_FWINRT) return {BrailleKeyCode::Action::panright, {}};
     for (const CommandKey& row : kCommandKeys)
-        if (row.command == command) return keyof(row.kind);
-    return {};
+        if (row.command == command) return BrailleKey{row.kind};
+    return std::nullopt;
 }
 
 struct BrailleDisplay::Shared {
     std::mutex mutex;
-    KeyHandler onkey;  // empty once the owner is gone
-    std::u32string text;
+    std::u32string cells;
     int cursor = 0;
-    bool atend = false;
     bool released = false;
     bool stop = false;
-    bool changed = true;  // the line changed since the thread took it
+    bool changed = true;  // the cells changed since the thread took them
     bool finished = false;
     std::condition_variable ended;
     std::atomic<bool> connected{false};
     std::string failure;  // why the thread ended before it could connect
     WakePipe wake;
+
+    // The owner's outlet has a lock of its own, held only while an event
+    // is handed out: the outlet may call the display, and the owner's end
+    // waits for an event on its way before the owner goes.
+    std::mutex outletmutex;
+    Outlet outlet;  // empty once the owner is gone
 
     bool stopping() {
         const std::lock_guard lock(mutex);
@@ -256,60 +255,34 @@ struct BrailleDisplay::Shared {
         ::poll(&woken, 1, ms);
         wake.drain();
     }
-    void handkey(const BrailleKey& key) {
-        const std::lock_guard lock(mutex);
-        if (onkey) onkey(key);
+    void handout(const BrailleDisplayEvent& event) {
+        const std::lock_guard lock(outletmutex);
+        if (outlet) outlet(event);
     }
 };
 
 namespace {
 
-bool writewindow(Connection& connection, const BrailleWindow& window) {
-    const std::string text = utf8(window.visible());
+bool writecells(Connection& connection, const std::u32string& cells, int cursor) {
+    const std::string text = utf8(cells);
     brlapi_writeArguments_t arguments = BRLAPI_WRITEARGUMENTS_INITIALIZER;
     arguments.regionBegin = 1;
-    arguments.regionSize = window.cells();
+    arguments.regionSize = static_cast<int>(cells.size());
     arguments.text = text.c_str();
     arguments.textSize = static_cast<int>(text.size());
     arguments.charset = const_cast<char*>("UTF-8");
-    arguments.cursor = window.visiblecursor();
+    arguments.cursor = cursor;
     return brlapi().write(connection.handle(), &arguments) >= 0 && !connection.broken;
 }
 
-// Acts on the keys the library has; false when the server closed the
+// Hands out the keys the library has; false when the server closed the
 // connection or went away.
 template <typename SharedState>
-bool takekeys(SharedState& shared, Connection& connection, BrailleWindow& window, bool& dirty) {
+bool takekeys(SharedState& shared, Connection& connection) {
     brlapi_keyCode_t code = 0;
     int read = 0;
     while ((read = brlapi().readKey(connection.handle(), 0, &code)) > 0) {
-        const BrailleKeyCode key = decodebraillekey(code);
-        switch (key.action) {
-            // Past an end of the line the owner goes on to the line before
-            // or after it, as BRLTTY does over a screen.
-            case BrailleKeyCode::Action::panleft:
-                if (window.panleft()) {
-                    dirty = true;
-                } else {
-                    shared.handkey({BrailleKey::Kind::panbefore});
-                }
-                break;
-            case BrailleKeyCode::Action::panright:
-                if (window.panright()) {
-                    dirty = true;
-                } else {
-                    shared.handkey({BrailleKey::Kind::panafter});
-                }
-                break;
-            case BrailleKeyCode::Action::route:
-                shared.handkey({BrailleKey::Kind::route, window.routed(key.key.value)});
-                break;
-            case BrailleKeyCode::Action::key:
-                shared.handkey(key.key);
-                break;
-            case BrailleKeyCode::Action::none:
-                break;
-        }
+        if (const std::optional<BrailleKey> key = decodebraillekey(code)) shared.handout(*key);
     }
     return read >= 0 && !connection.broken;
 }
@@ -328,34 +301,37 @@ void serve(SharedState& shared, Connection& connection) {
     unsigned int rows = 0;
     if (brlapi().getDisplaySize(handle, &columns, &rows) < 0 || columns == 0) return;
 
-    BrailleWindow window;
-    window.setcells(static_cast<int>(columns));
+    const auto size = static_cast<std::size_t>(columns);
     shared.connected = true;
-    bool dirty = true;
+    shared.handout(BrailleCells{static_cast<int>(columns)});
+    std::u32string cells;
+    int cursor = 0;
+    bool dirty = false;
     for (;;) {
         {
             const std::lock_guard lock(shared.mutex);
             if (shared.stop || shared.released) break;
             if (shared.changed) {
-                window.show(shared.text, shared.cursor, shared.atend);
+                cells = shared.cells;
+                cursor = shared.cursor;
                 shared.changed = false;
-                dirty = true;
+                // Cells made for another size wait for the owner's new ones.
+                dirty = cells.size() == size;
             }
         }
         if (dirty) {
-            if (!writewindow(connection, window)) break;
+            if (!writecells(connection, cells, cursor)) break;
             dirty = false;
         }
         // Keys that came while the library waited for the server's answer
         // to a write were read from the socket already: they are taken
         // before the socket is waited on.
-        if (!takekeys(shared, connection, window, dirty)) break;
-        if (dirty) continue;
+        if (!takekeys(shared, connection)) break;
         std::array<pollfd, 2> watched{
             {{connection.fd(), POLLIN, 0}, {shared.wake.readfd(), POLLIN, 0}}};
         if (::poll(watched.data(), watched.size(), -1) < 0) continue;
         if (watched[1].revents != 0) shared.wake.drain();
-        if (watched[0].revents != 0 && !takekeys(shared, connection, window, dirty)) break;
+        if (watched[0].revents != 0 && !takekeys(shared, connection)) break;
     }
     shared.connected = false;
     const std::lock_guard lock(shared.mutex);
@@ -394,8 +370,8 @@ void run(SharedState& shared) {
 
 }  // namespace
 
-BrailleDisplay::BrailleDisplay(KeyHandler onkey) : shared_(std::make_shared<Shared>()) {
-    shared_->onkey = std::move(onkey);
+BrailleDisplay::BrailleDisplay(Outlet outlet) : shared_(std::make_shared<Shared>()) {
+    shared_->outlet = std::move(outlet);
     thread_ = std::thread([shared = shared_] {
         run(*shared);
         const std::lock_guard lock(shared->mutex);
@@ -405,9 +381,12 @@ BrailleDisplay::BrailleDisplay(KeyHandler onkey) : shared_(std::make_shared<Shar
 }
 
 BrailleDisplay::~BrailleDisplay() {
+    {
+        const std::lock_guard outletlock(shared_->outletmutex);
+        shared_->outlet = nullptr;
+    }
     std::unique_lock lock(shared_->mutex);
     shared_->stop = true;
-    shared_->onkey = nullptr;
     shared_->wake.wake();
     const bool finished =
         shared_->ended.wait_for(lock, kEndingWait, [this] { return shared_->finished; });
@@ -419,12 +398,11 @@ BrailleDisplay::~BrailleDisplay() {
     }
 }
 
-void BrailleDisplay::show(std::u32string text, int cursor, bool atend) {
+void BrailleDisplay::write(std::u32string cells, int cursor) {
     const std::lock_guard lock(shared_->mutex);
-    if (text == shared_->text && cursor == shared_->cursor && atend == shared_->atend) return;
-    shared_->text = std::move(text);
+    if (cells == shared_->cells && cursor == shared_->cursor) return;
+    shared_->cells = std::move(cells);
     shared_->cursor = cursor;
-    shared_->atend = atend;
     shared_->changed = true;
     shared_->wake.wake();
 }

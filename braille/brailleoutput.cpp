@@ -5,7 +5,9 @@
 #include <QString>
 #include <algorithm>
 #include <array>
+#include <variant>
 
+#include "braille/keyboardkey.h"
 #include "input/qtkeys.h"
 #include "platform/qthost.h"
 
@@ -32,24 +34,6 @@ constexpr std::array<PostedKey, 9> kPostedKeys = {{
 }};
 // clang-format on
 
-QWidget* keytarget() {
-    if (QWidget* focus = QApplication::focusWidget()) return focus;
-    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
-    return QApplication::activeWindow();
-}
-
-// A press and a release, handled now: the display's key has its turn.
-void sendkey(int key, const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    const QPointer<QWidget> target = keytarget();
-    if (target == nullptr) return;
-    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-    QCoreApplication::sendEvent(target, &press);
-    // The press may have closed the window (Enter in a dialog).
-    if (target == nullptr) return;
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-    QCoreApplication::sendEvent(target, &release);
-}
-
 struct ReviewKey {
     BrailleKey::Kind kind;
     Qt::Key key;
@@ -72,6 +56,13 @@ QEvent::Type displaykeytype() {
     return kType;
 }
 
+// The event type of the display's size. Not user input: it is never held
+// back behind the keys, which it comes before.
+QEvent::Type displaycellstype() {
+    static const auto kType = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return kType;
+}
+
 // A key of the display on its way to the user-interface thread.
 class DisplayKeyEvent final : public QEvent {
   public:
@@ -83,37 +74,21 @@ class DisplayKeyEvent final : public QEvent {
     BrailleKey key_;
 };
 
+// The size of a display just taken.
+class DisplayCellsEvent final : public QEvent {
+  public:
+    explicit DisplayCellsEvent(BrailleCells cells) : QEvent(displaycellstype()), cells_(cells) {}
+    int cells() const { return cells_.count; }
+    DisplayCellsEvent* clone() const override { return new DisplayCellsEvent(*this); }
+
+  private:
+    BrailleCells cells_;
+};
+
 }  // namespace
 
-BrailleView::~BrailleView() {
-    if (output_) output_->detach(*this);
-}
-
-void BrailleView::brailleroute(int) {}
-
-void BrailleView::brailledots(const std::string&) {}
-
-void BrailleView::braillecharacter(char32_t c) {
-    const QString text = QString::fromUcs4(&c, 1);
-    const QString upper = text.toUpper();
-    const int key = upper.size() == 1 ? upper.at(0).unicode() : static_cast<int>(Qt::Key_unknown);
-    sendkey(key, text);
-}
-
-void BrailleView::braillereview(int, int) {}
-
-void BrailleView::braillechanged() {
-    if (output_) output_->changed(*this);
-}
-
-void BrailleView::braillefromturnstart() {
-    if (!output_) return;
-    output_->fromturnstart_ = this;
-    // Shown again even if it never lost the attention.
-    if (output_->shown_ == this) output_->shown_ = nullptr;
-}
-
-BrailleOutput::BrailleOutput() : display_([this](const BrailleKey& key) { postkey(key); }) {
+BrailleOutput::BrailleOutput()
+    : display_([this](const BrailleDisplayEvent& event) { post(event); }) {
     // A dialog opening or closing moves the focus: its line is shown.
     connect(qApp, &QApplication::focusChanged, this, [this] { refresh(); });
     qApp->installEventFilter(this);
@@ -123,7 +98,7 @@ BrailleOutput::BrailleOutput() : display_([this](const BrailleKey& key) { postke
 
 BrailleOutput::~BrailleOutput() {
     qApp->removeEventFilter(this);
-    for (const Attached& attached : views_) attached.view->output_ = nullptr;
+    for (const Attached& attached : views_) attached.view->setbraillelistener(nullptr);
 }
 
 bool BrailleOutput::eventFilter(QObject* watched, QEvent* event) {
@@ -133,21 +108,35 @@ bool BrailleOutput::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void BrailleOutput::backtoline() {
-    if (reading_.bottom()) refresh();
+    if (viewport_.bottom()) refresh();
 }
 
 void BrailleOutput::attach(QWidget& window, BrailleView& view) {
     detach(view);
     views_.push_back({&window, &view});
-    view.output_ = this;
+    view.setbraillelistener(this);
     refresh();
 }
 
 void BrailleOutput::detach(BrailleView& view) {
     std::erase_if(views_, [&view](const Attached& attached) { return attached.view == &view; });
-    view.output_ = nullptr;
+    view.setbraillelistener(nullptr);
     if (shown_ == &view) shown_ = nullptr;
     if (fromturnstart_ == &view) fromturnstart_ = nullptr;
+}
+
+void BrailleOutput::braillelinechanged(BrailleView& view) {
+    changed(view);
+}
+
+void BrailleOutput::brailleturnstartwanted(BrailleView& view) {
+    fromturnstart_ = &view;
+    // Shown again even if it never lost the attention.
+    if (shown_ == &view) shown_ = nullptr;
+}
+
+void BrailleOutput::brailleviewgone(BrailleView& view) {
+    detach(view);
 }
 
 BrailleView* BrailleOutput::current() const {
@@ -172,53 +161,65 @@ void BrailleOutput::refresh() {
         // Reading keys read the window that has the attention: another
         // window starts at its own line, or at its turn's first line.
         shown_ = view;
-        reading_.bottom();
+        viewport_.bottom();
         if (fromturnstart_ == view) {
             fromturnstart_ = nullptr;
             if (view->braillereadsprinted())
-                reading_.top([view] { return view->brailleprinted(); });
+                viewport_.top([view] { return view->brailleprinted(); });
         }
     }
-    if (reading_.reading()) {
-        display_.show(reading_.line().text, -1, reading_.atend());
-        return;
-    }
     BrailleLine line = view->brailleline();
-    display_.show(std::move(line.text), line.cursor);
+    viewport_.setownline(std::move(line.text), line.cursor);
+    write();
+}
+
+void BrailleOutput::write() {
+    display_.write(viewport_.visible(), viewport_.visiblecursor());
+}
+
+void BrailleOutput::setcells(int cells) {
+    viewport_.setcells(cells);
+    write();
 }
 
 bool BrailleOutput::readingkey(BrailleView* view, const BrailleKey& key) {
     using Kind = BrailleKey::Kind;
+    const bool panning = key.kind == Kind::panleft || key.kind == Kind::panright;
+    if (panning && (key.kind == Kind::panleft ? viewport_.panleft() : viewport_.panright())) {
+        write();
+        return true;
+    }
     const auto review = std::find_if(kReviewKeys.begin(), kReviewKeys.end(),
                                      [&key](const ReviewKey& row) { return row.kind == key.kind; });
-    const bool panning = key.kind == Kind::panbefore || key.kind == Kind::panafter;
     if (review == kReviewKeys.end() && !panning) return false;
     if (view == nullptr) return true;
     if (!view->braillereadsprinted()) {
         // The review moves its own caret, and the display follows it.
-        if (review != kReviewKeys.end()) sendkey(review->key, QString(), review->modifiers);
+        if (review != kReviewKeys.end()) sendkeyboardkey(review->key, QString(), review->modifiers);
         return true;
     }
     const auto printed = [view] { return view->brailleprinted(); };
     bool moved = false;
     switch (key.kind) {
         case Kind::lineup:
-            moved = reading_.lineup(printed);
+            moved = viewport_.lineup(printed);
             break;
         case Kind::linedown:
-            moved = reading_.linedown();
+            moved = viewport_.linedown();
             break;
         case Kind::top:
-            moved = reading_.top(printed);
+            moved = viewport_.top(printed);
             break;
         case Kind::bottom:
-            moved = reading_.bottom();
+            moved = viewport_.bottom();
             break;
-        case Kind::panbefore:
-            moved = reading_.panbefore(printed);
+        // Past an end of the line the display goes on to the line before
+        // or after it, as BRLTTY does over a screen.
+        case Kind::panleft:
+            moved = viewport_.panbefore(printed);
             break;
-        case Kind::panafter:
-            moved = reading_.panafter();
+        case Kind::panright:
+            moved = viewport_.panafter();
             break;
         default:
             break;
@@ -227,10 +228,29 @@ bool BrailleOutput::readingkey(BrailleView* view, const BrailleKey& key) {
     return true;
 }
 
+void BrailleOutput::route(BrailleView* view, int cell) {
+    if (view == nullptr) return;
+    const BrailleRoute route = viewport_.route(cell);
+    if (route.printed) {
+        // Over a printed line: the review opens there, where it can.
+        if (route.row >= 0) view->braillereview(route.row, route.position);
+        return;
+    }
+    view->brailleroute(route.position);
+}
+
 void BrailleOutput::setleavetoscreenreader(bool leave) {
     leave_ = leave;
     display_.setreleased(leave);
     if (!leave) refresh();
+}
+
+void BrailleOutput::post(const BrailleDisplayEvent& event) {
+    if (const auto* key = std::get_if<BrailleKey>(&event)) {
+        postkey(*key);
+    } else {
+        QCoreApplication::postEvent(this, new DisplayCellsEvent(std::get<BrailleCells>(event)));
+    }
 }
 
 void BrailleOutput::postkey(const BrailleKey& key) {
@@ -238,6 +258,10 @@ void BrailleOutput::postkey(const BrailleKey& key) {
 }
 
 bool BrailleOutput::event(QEvent* event) {
+    if (event->type() == displaycellstype()) {
+        setcells(static_cast<DisplayCellsEvent*>(event)->cells());
+        return true;
+    }
     if (event->type() != displaykeytype()) return QObject::event(event);
     takekey(static_cast<DisplayKeyEvent*>(event)->key());
     return true;
@@ -248,10 +272,8 @@ void BrailleOutput::takekey(const BrailleKey& key) {
     if (leave_) return;
     BrailleView* view = current();
     if (readingkey(view, key)) return;
-    if (key.kind == BrailleKey::Kind::route && reading_.reading()) {
-        // Over a printed line: the review opens there, where it can.
-        const PrintedLine line = reading_.line();
-        if (view != nullptr && line.row >= 0) view->braillereview(line.row, key.value);
+    if (key.kind == BrailleKey::Kind::route && viewport_.reading()) {
+        route(view, key.value);
         return;
     }
     // Any other key is typed where the view's own line is.
@@ -264,14 +286,15 @@ void BrailleOutput::takekey(const BrailleKey& key) {
             if (view != nullptr) view->braillecharacter(static_cast<char32_t>(key.value));
             return;
         case BrailleKey::Kind::route:
-            if (view != nullptr) view->brailleroute(key.value);
+            route(view, key.value);
             return;
         default:
             break;
     }
     const auto posted = std::find_if(kPostedKeys.begin(), kPostedKeys.end(),
                                      [&key](const PostedKey& row) { return row.kind == key.kind; });
-    if (posted != kPostedKeys.end()) sendkey(posted->key, QString::fromLatin1(posted->text));
+    if (posted != kPostedKeys.end())
+        sendkeyboardkey(posted->key, QString::fromLatin1(posted->text));
 }
 
 }  // namespace ulvora

@@ -5,77 +5,38 @@
 // Each window that can be read on the display is a BrailleView, attached to
 // the one BrailleOutput of the process. The view of the active modal dialog
 // (else of the active window, else the first attached) is shown; a view
-// tells when its line or cursor changed. Keys come from the display's
-// thread and are posted to the user-interface thread as input events of
-// their own, so that they take their place among the keyboard's (see
-// InputOrder): a key of the display pressed while a key's handler waits is
-// handled after that handler. There the keys of a keyboard are sent to the
-// focused widget as the keyboard's own events, so that every path (echo,
-// clicks, the dialog's default button) is the keyboard's; chords, routing
-// keys and typed characters go to the view.
+// tells when its line or cursor changed. The output keeps the user's place
+// on the display (BrailleViewport: the line, its window, what a routing key
+// touches) and hands the display's thread only the cells to write. Keys come
+// from that thread and are posted to the user-interface thread as input
+// events of their own, so that they take their place among the keyboard's
+// (see InputOrder): a key of the display pressed while a key's handler
+// waits is handled after that handler. There the keys of a keyboard are
+// sent to the focused widget as the keyboard's own events, so that every
+// path (echo, clicks, the dialog's default button) is the keyboard's;
+// chords, routing keys and typed characters go to the view.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
-#include <string>
+#include <utility>
 #include <vector>
 
 #include "braille/brailledisplay.h"
-#include "braille/braillereading.h"
+#include "braille/brailleview.h"
+#include "braille/brailleviewport.h"
 
 namespace ulvora {
 
-class BrailleOutput;
-
-// A line and the cursor's position in it.
-struct BrailleLine {
-    std::u32string text;
-    int cursor = 0;
-};
-
-class BrailleView {
-  public:
-    BrailleView() = default;
-    virtual ~BrailleView();
-    BrailleView(const BrailleView&) = delete;
-    BrailleView& operator=(const BrailleView&) = delete;
-
-    // What the display shows while this view has the attention.
-    virtual BrailleLine brailleline() const = 0;
-    // A routing key over position `position` of the line.
-    virtual void brailleroute(int position);
-    // A chord of the display's dot keys, as a Braille table's dot string.
-    virtual void brailledots(const std::string& chord);
-    // A character the server translated from the user's dots itself.
-    virtual void braillecharacter(char32_t c);
-
-    // The lines printed above the view's own line, which the display's
-    // reading keys move over. A view without them (the screen review, which
-    // shows a line of its own text) gets those keys as its arrow keys.
-    virtual bool braillereadsprinted() const { return false; }
-    virtual PrintedLines brailleprinted() const { return {}; }
-    // A routing key over `column` of the printed line on screen row `row`.
-    virtual void braillereview(int row, int column);
-
-  protected:
-    // The line or the cursor changed.
-    void braillechanged();
-    // The next time this view gets the attention, the display shows the
-    // first line of the current turn instead of the view's own line.
-    void braillefromturnstart();
-
-  private:
-    friend class BrailleOutput;
-    QPointer<BrailleOutput> output_;
-};
-
-class BrailleOutput : public QObject {
+class BrailleOutput : public QObject, private BrailleViewListener {
     Q_OBJECT
 
   public:
     BrailleOutput();
     ~BrailleOutput() override;
+    BrailleOutput(const BrailleOutput&) = delete;
+    BrailleOutput& operator=(const BrailleOutput&) = delete;
 
     // `window` is the top-level window whose attention `view` shows.
     void attach(QWidget& window, BrailleView& view);
@@ -96,10 +57,10 @@ class BrailleOutput : public QObject {
 
     // Where the display's line-up key goes on past the screen's first line.
     void setearlierturns(BrailleReading::EarlierTurn earlier) {
-        reading_.earlierturn = std::move(earlier);
+        viewport_.setearlierturns(std::move(earlier));
     }
     // The display reads a printed line, not the view's own line.
-    bool reading() const { return reading_.reading(); }
+    bool reading() const { return viewport_.reading(); }
 
   protected:
     bool event(QEvent* event) override;
@@ -107,22 +68,32 @@ class BrailleOutput : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    friend class BrailleView;
     struct Attached {
         QPointer<QWidget> window;
         BrailleView* view;
     };
+    void braillelinechanged(BrailleView& view) override;
+    void brailleturnstartwanted(BrailleView& view) override;
+    void brailleviewgone(BrailleView& view) override;
+
+    // Hands an event of the display's thread over to this thread.
+    void post(const BrailleDisplayEvent& event);
+    void setcells(int cells);
     BrailleView* current() const;
     void refresh();
-    // Acts on a reading key: true when `key` is one.
+    // Hands the display the cells of the viewport.
+    void write();
+    // Acts on a reading or panning key: true when `key` is one.
     bool readingkey(BrailleView* view, const BrailleKey& key);
+    void route(BrailleView* view, int cell);
     void backtoline();
 
     std::vector<Attached> views_;
     bool leave_ = false;
-    BrailleReading reading_;
+    BrailleViewport viewport_;
     BrailleView* shown_ = nullptr;          // the view whose attention was shown last
     BrailleView* fromturnstart_ = nullptr;  // shows its turn's first line when it comes
+    // Last: its thread hands out events until it is gone.
     BrailleDisplay display_;
 };
 

@@ -3,6 +3,7 @@
 #include <brlapi.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "braille/brailledisplay.h"
@@ -14,8 +15,10 @@
 namespace ulvora {
 namespace {
 
-using Action = BrailleKeyCode::Action;
 using Kind = BrailleKey::Kind;
+
+// Whether a code stands for a key of the program at all.
+enum class Action { key, none };
 
 struct CodeCase {
     const char* name;
@@ -33,11 +36,11 @@ class BrailleKeyCodes : public ::testing::TestWithParam<CodeCase> {};
 
 TEST_P(BrailleKeyCodes, DecodeToTheKeyTheProgramActsOn) {
     const CodeCase& c = GetParam();
-    const BrailleKeyCode decoded = decodebraillekey(c.code);
-    EXPECT_EQ(decoded.action, c.action);
-    if (c.action == Action::key || c.action == Action::route) {
-        EXPECT_EQ(decoded.key.kind, c.kind);
-        EXPECT_EQ(decoded.key.value, c.value);
+    const std::optional<BrailleKey> decoded = decodebraillekey(c.code);
+    ASSERT_EQ(decoded.has_value(), c.action == Action::key);
+    if (decoded) {
+        EXPECT_EQ(decoded->kind, c.kind);
+        EXPECT_EQ(decoded->value, c.value);
     }
 }
 
@@ -46,7 +49,7 @@ constexpr unsigned long long kUnicode = BRLAPI_KEY_SYM_UNICODE;
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Codes, BrailleKeyCodes, ::testing::Values(
-    CodeCase{"route9",          kCmd | BRLAPI_KEY_CMD_ROUTE | 8,    Action::route,    Kind::route,     8},
+    CodeCase{"route9",          kCmd | BRLAPI_KEY_CMD_ROUTE | 8,    Action::key,      Kind::route,     8},
     CodeCase{"passdots156",     kCmd | BRLAPI_KEY_CMD_PASSDOTS | 0x31, Action::key,   Kind::dots,      0x31},
     CodeCase{"passdotsspace",   kCmd | BRLAPI_KEY_CMD_PASSDOTS,     Action::key,      Kind::dots,      0},
     CodeCase{"passdots7",       kCmd | BRLAPI_KEY_CMD_PASSDOTS | BRLAPI_DOT7, Action::key, Kind::backspace, 0},
@@ -62,8 +65,8 @@ INSTANTIATE_TEST_SUITE_P(Codes, BrailleKeyCodes, ::testing::Values(
     CodeCase{"backspace",       BRLAPI_KEY_SYM_BACKSPACE,           Action::key,      Kind::backspace, 0},
     CodeCase{"left",            BRLAPI_KEY_SYM_LEFT,                Action::key,      Kind::left,      0},
     CodeCase{"end",             BRLAPI_KEY_SYM_END,                 Action::key,      Kind::end,       0},
-    CodeCase{"panleft",         kCmd | BRLAPI_KEY_CMD_FWINLT,       Action::panleft,  Kind::dots,      0},
-    CodeCase{"panright",        kCmd | BRLAPI_KEY_CMD_FWINRT,       Action::panright, Kind::dots,      0},
+    CodeCase{"panleft",         kCmd | BRLAPI_KEY_CMD_FWINLT,       Action::key,      Kind::panleft,   0},
+    CodeCase{"panright",        kCmd | BRLAPI_KEY_CMD_FWINRT,       Action::key,      Kind::panright,  0},
     CodeCase{"lineup",          kCmd | BRLAPI_KEY_CMD_LNUP,         Action::key,      Kind::lineup,    0},
     CodeCase{"linedown",        kCmd | BRLAPI_KEY_CMD_LNDN,         Action::key,      Kind::linedown,  0},
     CodeCase{"top",             kCmd | BRLAPI_KEY_CMD_TOP,          Action::key,      Kind::top,       0},

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -190,6 +191,31 @@ TEST_F(BrailleDisplayTest, ALongLinePansWithTheDisplaysKeys) {
         press("KEY_ENTER");
     });
     EXPECT_EQ(answer, line);
+}
+
+TEST_F(BrailleDisplayTest, ARoutingKeyActsThroughTheWindowOfTheLineItLandsIn) {
+    std::string answer;
+    Desktop d(asking(answer));
+    const std::string line = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMN";   // 50
+    const std::string other = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwx";  // 50
+    answerwith(d, [&](TForm2& f) {
+        ASSERT_TRUE(waitfor([&] { return shows("Kam půjdeš?", -1); })) << seen();
+        for (const char c : line) typechar(f.inputedit, QChar(c));
+        ASSERT_TRUE(waitfor([&] { return shows(line.substr(40), 10); })) << seen();
+        // The key reaches the program while the windows are busy, and a new
+        // line replaces the one it was pressed over before its turn comes:
+        // it lands in the new line under its cell, not at the place the
+        // old line's window had there (43).
+        brltty->press("route 3");
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        f.inputedit.setText(QString::fromStdString(other));
+        f.inputedit.setCursorPosition(5);
+        EXPECT_TRUE(waitfor([&] { return f.inputedit.cursorPosition() != 5; }));
+        EXPECT_EQ(f.inputedit.cursorPosition(), 3);
+        EXPECT_TRUE(waitfor([&] { return shows(other.substr(0, 40), 3); })) << seen();
+        press("KEY_ENTER");
+    });
+    EXPECT_EQ(answer, other);
 }
 
 class BrailleDisplayDots : public BrailleDisplayTest, public ::testing::WithParamInterface<bool> {};
