@@ -169,6 +169,7 @@ void Speech::connectvoice5() {
     };
     voice5->EndStream = [this] {
         sapi5speaking = false;
+        if (onquiet) onquiet();
         machine_.host.wake();
     };
     voice5->onfailure = [this](const std::string& why) { voice5failed(why); };
@@ -222,7 +223,14 @@ void Speech::AudioStart(std::uint64_t /*timestamp*/) {
 
 void Speech::AudioStop(std::uint64_t /*timestamp*/) {
     sapi4speaking = false;
+    // Before the wake: what it queues keeps a wait for the end going.
+    if (onquiet) onquiet();
     machine_.host.wake();
+}
+
+bool Speech::speaking() const {
+    if (sapi5inuse) return sapi5speaking;
+    return sapi4speaking || (ttscentral && ttscentral->Busy());
 }
 
 void Speech::switchpath(bool systemvoice) {
