@@ -114,10 +114,13 @@ class Speech final : public SpeechOutput, private ITTSNotifySink {
     void waitforsapi4();
     void voice5failed(const std::string& why);
     void leavesystemvoice();
+    void speak5(const std::string& text, int flags);
 
     Machine& machine_;
     EngineFactory createengine_;
     VoiceFactory createvoice5_;
+    // Texts handed to the system voice whose EndStream has not come yet.
+    int sapi5texts_ = 0;
 };
 
 }  // namespace ulvora

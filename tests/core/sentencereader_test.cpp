@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "l10n/cp1250.h"
+#include "speech/speech.h"
+#include "speech/speechvoice.h"
+#include "support/scriptedhost.h"
 
 namespace ulvora::testing {
 namespace {
@@ -186,6 +190,47 @@ TEST(SentenceReader, AKeysEchoEndsAReading) {
     rig.reader.voicequiet();
     EXPECT_EQ(rig.voice.calls, (Calls{"now:Jsi v generátorovně.", "key:a"}));
     EXPECT_FALSE(rig.reader.reading());
+}
+
+// A system voice whose texts end when the test says so, one EndStream each,
+// as the desktop's speech server ends each text it was given, a cut one too.
+class HeldSystemVoice final : public SpeechVoice {
+  public:
+    explicit HeldSystemVoice(std::vector<std::string>& calls) : calls_(calls) {}
+    void Speak(const std::string& text, int flags) override {
+        calls_.push_back((flags & SpeechVoice::SVSFPurgeBeforeSpeak) != 0 ? "purge"
+                                                                          : "now:" + toUtf8(text));
+    }
+
+  private:
+    std::vector<std::string>& calls_;
+};
+
+TEST(SentenceReader, OnTheSystemVoiceTheEndOfACutSentenceDoesNotMoveTheReadingOn) {
+    TestMachine t;
+    std::vector<std::string> calls;
+    HeldSystemVoice* voice = nullptr;
+    Speech speech(t.machine, {}, [&calls, &voice] {
+        auto made = std::make_unique<HeldSystemVoice>(calls);
+        voice = made.get();
+        return made;
+    });
+    speech.connectvoice5();
+    speech.sapi5inuse = true;
+    speech.voiceready = true;
+    SentenceReader reader(speech, {});
+    reader.voicebusy = [&speech] { return speech.speaking(); };
+    speech.onquiet = [&reader] { reader.voicequiet(); };
+
+    reader.speaknowait(fromUtf8("Jsi v lese. Svítí slunce. Co teď?"));
+    EXPECT_TRUE(reader.sentenceforward());
+    // The cut sentence's end comes after the next one was handed over.
+    voice->EndStream();
+    EXPECT_EQ(calls, (Calls{"now:Jsi v lese.", "purge", "now:Svítí slunce."}));
+    voice->EndStream();
+    EXPECT_EQ(calls.back(), "now:Co teď?") << "the sentence after the one skipped to";
+    voice->EndStream();
+    EXPECT_FALSE(reader.reading());
 }
 
 }  // namespace
