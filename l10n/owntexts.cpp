@@ -17,7 +17,7 @@ struct Row {
 };
 
 // clang-format off
-constexpr std::array<Row, 47> kTexts = {{
+constexpr std::array<Row, 55> kTexts = {{
     {OwnText::SoundsOff,
      "Zvuky Ulvory nebudou slyšet: zvukový výstup nelze otevřít.",
      "The Ulvora sounds will not be heard: no sound output could be opened.",
@@ -100,41 +100,50 @@ constexpr std::array<Row, 47> kTexts = {{
      "Hlavní okno. Ctrl+S spustí program. Šipka nahoru nebo dolů během hry otevře prohlížení obrazovky. "
      "F3 zopakuje, co zaznělo naposledy. F9 a F10 zpomalí a zrychlí hlas, F11 a F12 ho ztiší a zesílí. "
      "Ctrl+plus a Ctrl+minus mění velikost písma. Ctrl+D zvuky, Ctrl+H hlas, Ctrl+E prostředí, "
-     "Ctrl+P hlas systému, Ctrl+B Braillova klávesnice. Alt+F4 uloží a skončí.",
+     "Ctrl+P hlas systému, Ctrl+B Braillova klávesnice. "
+     "F5 a F4 přejdou na další a předchozí větu. Shift+F11 a Shift+F12 ztiší a zesílí zvuky, "
+     "Shift+F9 je zapne a vypne. Alt+F4 uloží a skončí.",
      "Main window. Ctrl+S starts the program. Up or Down arrow during a game opens the screen review. "
      "F3 repeats what was said last. F9 and F10 make the voice slower and faster, F11 and F12 quieter and louder. "
      "Ctrl+Plus and Ctrl+Minus change the text size. Ctrl+D sounds, Ctrl+H voice, Ctrl+E environment, "
-     "Ctrl+P the system voice, Ctrl+B the Braille keyboard. Alt+F4 saves and ends.",
+     "Ctrl+P the system voice, Ctrl+B the Braille keyboard. "
+     "F5 and F4 go to the next and the previous sentence. Shift+F11 and Shift+F12 make the sounds quieter and louder, "
+     "Shift+F9 switches them on and off. Alt+F4 saves and ends.",
      "Hlavné okno. Ctrl+S spustí program. Šípka hore alebo dole počas hry otvorí prezeranie obrazovky. "
      "F3 zopakuje, čo zaznelo naposledy. F9 a F10 spomalia a zrýchlia hlas, F11 a F12 ho stíšia a zosilnia. "
      "Ctrl+plus a Ctrl+mínus menia veľkosť písma. Ctrl+D zvuky, Ctrl+H hlas, Ctrl+E prostredie, "
-     "Ctrl+P hlas systému, Ctrl+B Braillova klávesnica. Alt+F4 uloží a skončí."},
+     "Ctrl+P hlas systému, Ctrl+B Braillova klávesnica. "
+     "F5 a F4 prejdú na nasledujúcu a predchádzajúcu vetu. Shift+F11 a Shift+F12 stíšia a zosilnia zvuky, "
+     "Shift+F9 ich zapne a vypne. Alt+F4 uloží a skončí."},
     {OwnText::KeysInputDialog,
      "Vlož data. Napište odpověď a stiskněte Enter. Backspace a Delete mažou a řeknou smazaný znak. "
      "Šipky vlevo a vpravo čtou znaky, s Ctrl slova, Alt+šipka nahoru přečte celý řádek. "
      "Page Up a Page Down procházejí dřívější odpovědi. Šipka nahoru nebo dolů otevře prohlížení obrazovky. "
-     "F3 zopakuje, co zaznělo naposledy. F9 a F10 rychlost hlasu, F11 a F12 hlasitost. "
-     "Alt+F4 uloží a ukončí program.",
+     "F3 zopakuje, co zaznělo naposledy. F5 a F4 další a předchozí věta. F9 a F10 rychlost hlasu, F11 a F12 hlasitost. "
+     "Shift+F11 a Shift+F12 hlasitost zvuků, Shift+F9 zvuky zapne a vypne. Alt+F4 uloží a ukončí program.",
      "Enter data. Type the answer and press Enter. Backspace and Delete remove a character and say it. "
      "Left and Right read characters, with Ctrl words, Alt+Up reads the whole line. "
      "Page Up and Page Down go through past answers. Up or Down opens the screen review. "
-     "F3 repeats what was said last. F9 and F10 voice speed, F11 and F12 volume. "
-     "Alt+F4 saves and ends the program.",
+     "F3 repeats what was said last. F5 and F4 the next and previous sentence. F9 and F10 voice speed, F11 and F12 volume. "
+     "Shift+F11 and Shift+F12 the volume of the sounds, Shift+F9 switches the sounds on and off. Alt+F4 saves and ends the program.",
      "Vlož data. Napíšte odpoveď a stlačte Enter. Backspace a Delete mažú a povedia zmazaný znak. "
      "Šípky vľavo a vpravo čítajú znaky, s Ctrl slová, Alt+šípka hore prečíta celý riadok. "
      "Page Up a Page Down prechádzajú skoršie odpovede. Šípka hore alebo dole otvorí prezeranie obrazovky. "
-     "F3 zopakuje, čo zaznelo naposledy. F9 a F10 rýchlosť hlasu, F11 a F12 hlasitosť. "
-     "Alt+F4 uloží a ukončí program."},
+     "F3 zopakuje, čo zaznelo naposledy. F5 a F4 nasledujúca a predchádzajúca veta. F9 a F10 rýchlosť hlasu, F11 a F12 hlasitosť. "
+     "Shift+F11 a Shift+F12 hlasitosť zvukov, Shift+F9 zvuky zapne a vypne. Alt+F4 uloží a ukončí program."},
     {OwnText::KeysScreenReview,
      "Obrazovka. Šipky nahoru a dolů čtou řádky, vlevo a vpravo znaky, s Ctrl slova. "
      "F2 řekne řádek a sloupec. Page Up a Page Down procházejí dřívější tahy. "
-     "F9 a F10 rychlost hlasu, F11 a F12 hlasitost. Escape zavře.",
+     "F5 a F4 další a předchozí věta tahu. F9 a F10 rychlost hlasu, F11 a F12 hlasitost. "
+     "Shift+F11 a Shift+F12 hlasitost zvuků, Shift+F9 zvuky zapne a vypne. Escape zavře.",
      "Screen. Up and Down read lines, Left and Right characters, with Ctrl words. "
      "F2 tells the line and column. Page Up and Page Down go through past turns. "
-     "F9 and F10 voice speed, F11 and F12 volume. Escape closes.",
+     "F5 and F4 the next and previous sentence of the turn. F9 and F10 voice speed, F11 and F12 volume. "
+     "Shift+F11 and Shift+F12 the volume of the sounds, Shift+F9 switches the sounds on and off. Escape closes.",
      "Obrazovka. Šípky hore a dole čítajú riadky, vľavo a vpravo znaky, s Ctrl slová. "
      "F2 povie riadok a stĺpec. Page Up a Page Down prechádzajú skoršie ťahy. "
-     "F9 a F10 rýchlosť hlasu, F11 a F12 hlasitosť. Escape zavrie."},
+     "F5 a F4 nasledujúca a predchádzajúca veta ťahu. F9 a F10 rýchlosť hlasu, F11 a F12 hlasitosť. "
+     "Shift+F11 a Shift+F12 hlasitosť zvukov, Shift+F9 zvuky zapne a vypne. Escape zavrie."},
     {OwnText::KeysSoundsDialog,
      "Zvuky. Tab přechází mezi volbami, mezerník zaškrtne políčko, šipky posouvají hlasitost "
      "a vybírají ozvěnu kláves. Enter potvrdí, Escape zruší.",
@@ -171,6 +180,19 @@ constexpr std::array<Row, 47> kTexts = {{
      "O programu. Enter nebo Escape zavře.",
      "About. Enter or Escape closes.",
      "O programe. Enter alebo Escape zavrie."},
+    // What a menu says.
+    {OwnText::RoleMenu,         "nabídka",    "menu",        "ponuka"},
+    {OwnText::RoleSubmenu,      "podnabídka", "submenu",     "podponuka"},
+    {OwnText::StateUnavailable, "nedostupné", "unavailable", "nedostupné"},
+    {OwnText::PlaceOf,          "%1 z %2",    "%1 of %2",    "%1 z %2"},
+    // The keys of the machine's sounds.
+    {OwnText::MachineSoundsOn,  "Zvuky zapnuty.", "Sounds on.",  "Zvuky zapnuté."},
+    {OwnText::MachineSoundsOff, "Zvuky vypnuty.", "Sounds off.", "Zvuky vypnuté."},
+    {OwnText::SoundVolume,      "Hlasitost zvuků %1", "Sound volume %1", "Hlasitosť zvukov %1"},
+    {OwnText::SoundVolumeWhileOff,
+     "Zvuky jsou vypnuté, Shift+F9 je zapne.",
+     "The sounds are off, Shift+F9 turns them on.",
+     "Zvuky sú vypnuté, Shift+F9 ich zapne."},
 }};
 // clang-format on
 

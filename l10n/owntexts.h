@@ -67,6 +67,18 @@ enum class OwnText {
     VoiceVolume,
     // The About box's keys, said by F1 in it.
     KeysAboutBox,
+    // What a menu says: a menu's role, a submenu item's, an item that cannot
+    // be chosen now, and an item's place (%1 its number, %2 the items').
+    RoleMenu,
+    RoleSubmenu,
+    StateUnavailable,
+    PlaceOf,
+    // The keys of the machine's sounds: the switch, and the volume (%1 the
+    // sounds dialog's slider position, 0 to 100).
+    MachineSoundsOn,
+    MachineSoundsOff,
+    SoundVolume,
+    SoundVolumeWhileOff,
 };
 
 // The text in the language of `languagebase` (Windows-1250); English for a

@@ -61,7 +61,7 @@ void Speech::speakandwait(const std::string& text) {
     if (sapi5inuse) {
         if (text.empty() || !voice5) return;
         sapi5speaking = true;
-        voice5->Speak(text, SpeechVoice::SVSFlagsAsync);
+        speak5(text, SpeechVoice::SVSFlagsAsync);
         machine_.host.waitUntil([this] { return !sapi5speaking; });
         return;
     }
@@ -72,10 +72,17 @@ void Speech::speakandwait(const std::string& text) {
 
 void Speech::speaknowait(const std::string& text) {
     if (sapi5inuse) {
-        if (voice5) voice5->Speak(text, SpeechVoice::SVSFlagsAsync);
+        if (voice5) speak5(text, SpeechVoice::SVSFlagsAsync);
         return;
     }
     if (machine_.voiceallowed && !text.empty() && ttscentral) ttscentral->TextData(text);
+}
+
+void Speech::speak5(const std::string& text, int flags) {
+    // Every text handed to the system voice ends with exactly one EndStream,
+    // a cut one included.
+    ++sapi5texts_;
+    voice5->Speak(text, flags);
 }
 
 void Speech::keytone(const std::string& text) {
@@ -99,7 +106,7 @@ void Speech::speakkey(const std::string& text) {
     spoken = name != nullptr ? *name : spoken.substr(0, 1);
     if (spoken.empty()) return;
     if (sapi5inuse) {
-        if (voice5) voice5->Speak(spoken, SpeechVoice::SVSFlagsAsync | SpeechVoice::SVSFIsXML);
+        if (voice5) speak5(spoken, SpeechVoice::SVSFlagsAsync | SpeechVoice::SVSFIsXML);
         return;
     }
     if (ttscentral) ttscentral->TextData(spoken);
@@ -160,6 +167,7 @@ void Speech::createspeechobjects() {
 
 void Speech::connectvoice5() {
     voice5.reset();
+    sapi5texts_ = 0;
     if (!createvoice5_) return;
     voice5 = createvoice5_();
     if (!voice5) return;
@@ -169,6 +177,8 @@ void Speech::connectvoice5() {
     };
     voice5->EndStream = [this] {
         sapi5speaking = false;
+        if (sapi5texts_ > 0) --sapi5texts_;
+        if (onquiet) onquiet();
         machine_.host.wake();
     };
     voice5->onfailure = [this](const std::string& why) { voice5failed(why); };
@@ -222,7 +232,16 @@ void Speech::AudioStart(std::uint64_t /*timestamp*/) {
 
 void Speech::AudioStop(std::uint64_t /*timestamp*/) {
     sapi4speaking = false;
+    // Before the wake: what it queues keeps a wait for the end going.
+    if (onquiet) onquiet();
     machine_.host.wake();
+}
+
+bool Speech::speaking() const {
+    // The end of a cut text comes after the text that followed the cut has
+    // been handed over: only the count knows it is not that text's end.
+    if (sapi5inuse) return sapi5speaking || sapi5texts_ > 0;
+    return sapi4speaking || (ttscentral && ttscentral->Busy());
 }
 
 void Speech::switchpath(bool systemvoice) {

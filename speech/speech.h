@@ -72,6 +72,13 @@ class Speech final : public SpeechOutput, private ITTSNotifySink {
     // Called when a failing system voice made the speech go on with the
     // engine: the menu's mark follows sapi5inuse.
     std::function<void()> onpathchanged;
+    // Called when the voice falls quiet: the last text queued has been
+    // heard, or its audio was reset; on the system voice, at each stream's
+    // end. The sentence reader starts its next sentence here.
+    std::function<void()> onquiet;
+
+    // The voice in use is saying something or has text queued.
+    bool speaking() const;
 
     // --- The five operations ------------------------------------------------
     void speakandwait(const std::string& text) override;
@@ -107,10 +114,13 @@ class Speech final : public SpeechOutput, private ITTSNotifySink {
     void waitforsapi4();
     void voice5failed(const std::string& why);
     void leavesystemvoice();
+    void speak5(const std::string& text, int flags);
 
     Machine& machine_;
     EngineFactory createengine_;
     VoiceFactory createvoice5_;
+    // Texts handed to the system voice whose EndStream has not come yet.
+    int sapi5texts_ = 0;
 };
 
 }  // namespace ulvora
