@@ -86,7 +86,9 @@ TForm1::TForm1(QtHost& host, TForm1Options options)
       braillegroup_(this),
       sapi5group_(this),
       keys_(machine, keyboard) {
-    speechoutput.set(&speechengines);
+    speechoutput.set(&sentencereader);
+    sentencereader.voicebusy = [this] { return speechengines.speaking(); };
+    speechengines.onquiet = [this] { sentencereader.voicequiet(); };
     speechoutput.onutterance = [this] { inputclock.utterancestarted(); };
     speechengines.onpathchanged = [this] { showpathmark(); };
     if (!options_.program) options_.program = runprogram;
@@ -121,6 +123,8 @@ TForm1::TForm1(QtHost& host, TForm1Options options)
     host_.onscreenchanged = [this] { showscreen(); };
     FormCreate();
     buildkeysitem();
+    menuspeech_ = std::make_unique<MenuSpeech>(*menuBar(), machine.interfacespeech,
+                                               [this] { return machine.languagebase; });
     loadtextlook();
     fitscreen();
     brailleoutput.attach(*this, *this);
@@ -134,6 +138,7 @@ TForm1::TForm1(QtHost& host, TForm1Options options)
 }
 
 TForm1::~TForm1() {
+    speechengines.onquiet = nullptr;
     host_.onscreenchanged = nullptr;
     speechoutput.onutterance = nullptr;
     printmemo.removeEventFilter(this);

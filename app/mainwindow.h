@@ -26,15 +26,18 @@
 
 #include "app/settings.h"
 #include "app/settingssaver.h"
+#include "app/soundsteps.h"
 #include "app/textlook.h"
 #include "app/voicesteps.h"
 #include "braille/brailleoutput.h"
+#include "dialogs/menuspeech.h"
 #include "input/keystate.h"
 #include "input/mainwindowkeys.h"
 #include "l10n/owntexts.h"
 #include "platform/inputclock.h"
 #include "runtime/machine.h"
 #include "runtime/sounddevice.h"
+#include "speech/sentencereader.h"
 #include "speech/speech.h"
 #include "speech/speechoutput.h"
 
@@ -127,7 +130,10 @@ class TForm1 : public QMainWindow, public BrailleView {
     // the speech does not cut it.
     InputClock inputclock;
     Machine machine;
-    Speech speechengines;     // the speech operations over the two engine paths
+    Speech speechengines;  // the speech operations over the two engine paths
+    // Between the machine and the engines: hands them a sentence at a time,
+    // so that F4 and F5 go back and on by sentences.
+    SentenceReader sentencereader{speechengines, [this] { return machine.history.spoken(); }};
     bool runstarted = false;  // a run has been started since the process began
     // The keys held, the Braille entry state and the chord translation,
     // shared with the input dialog.
@@ -258,6 +264,11 @@ class TForm1 : public QMainWindow, public BrailleView {
     // windowkeys.cpp
     bool menushortcut(const QKeyEvent& event);
     void buildkeysitem();
+    // F4 and F5: a sentence back or on.
+    void sentencekey(bool forward);
+    // Shift+F9, Shift+F11, Shift+F12: the machine's sounds; true when the
+    // key was one of them.
+    bool soundskey(const QKeyEvent& event);
     void stepvoice(VoiceValue value, int direction);
     // braillescreen.cpp: the row of the line printed last (-1: none).
     int lastprintedrow() const;
@@ -271,7 +282,8 @@ class TForm1 : public QMainWindow, public BrailleView {
     bool started_ = false;    // finishstart has run: the memory image is read
     Mixer* mixer_ = nullptr;  // of the sound output in sounddev
     MainWindowKeys keys_;
-    SystemVoiceSettings systemvoice_;  // the system voice's own rate and volume
+    SystemVoiceSettings systemvoice_;         // the system voice's own rate and volume
+    std::unique_ptr<MenuSpeech> menuspeech_;  // says the menus without a screen reader
 };
 
 }  // namespace ulvora

@@ -73,7 +73,12 @@ void TForm1::repeatClick() {
 }
 
 bool TForm1::windowkey(const QKeyEvent& event, KeyPlace place) {
+    if (heldmodifiers(event) == Qt::ShiftModifier) return soundskey(event);
     if (heldmodifiers(event) != Qt::NoModifier) return false;
+    if (event.key() == Qt::Key_F4 || event.key() == Qt::Key_F5) {
+        sentencekey(event.key() == Qt::Key_F5);
+        return true;
+    }
     if (event.key() == Qt::Key_F1) {
         for (const PlaceKeys& row : kPlaceKeys)
             if (row.place == place) saykeys(machine, row.keys);
@@ -152,6 +157,38 @@ void TForm1::FormKeyUp(QKeyEvent* event) {
     // Enter that closed the input dialog) are not this window's releases.
     if (!keyboard.keystate.release(stroke, KeyWindow::main)) return;
     keys_.FormKeyUp(stroke);
+}
+
+void TForm1::sentencekey(bool forward) {
+    // Off with the review, as F3 is.
+    if (!machine.reviewallowed()) return;
+    const bool moved = forward ? sentencereader.sentenceforward() : sentencereader.sentenceback();
+    if (!moved) machine.cueclick(kEdgeClick);
+}
+
+bool TForm1::soundskey(const QKeyEvent& event) {
+    SoundsStep step;
+    switch (event.key()) {
+        case Qt::Key_F11:
+            step = soundvolumekey(machine, -1);
+            break;
+        case Qt::Key_F12:
+            step = soundvolumekey(machine, +1);
+            break;
+        case Qt::Key_F9:
+            // Held down, the switch would flip with every repeat.
+            if (!event.isAutoRepeat()) step = soundsswitchkey(machine);
+            break;
+        default:
+            return false;
+    }
+    if (step.changed) {
+        settingssaver_.save([this](SettingsFile& settings) {
+            savesettings(settings, machine.voiceallowed, machine.ulvorasounds, machine.sndvolume,
+                         braillekeys);
+        });
+    }
+    return true;
 }
 
 }  // namespace ulvora
