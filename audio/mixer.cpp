@@ -38,8 +38,12 @@ void PcmStream::finish() {
 }
 
 void PcmStream::cut() {
-    const std::lock_guard lock(mutex_);
-    cut_ = true;
+    {
+        const std::lock_guard lock(mutex_);
+        if (cut_) return;
+        cut_ = true;
+    }
+    if (cutNotice_) cutNotice_->tell();
 }
 
 PcmStream::Mixed PcmStream::mixInto(std::span<float> stereo) {
@@ -189,13 +193,19 @@ void Mixer::cutVoice(Voice& voice, std::int64_t at) const {
 }
 
 void Mixer::stopWaves(const std::vector<std::string>& names, std::int64_t clock) {
-    const std::lock_guard lock(mutex_);
-    for (auto& voice : voices_) {
-        if (std::find(names.begin(), names.end(), voice.wave->name) == names.end()) continue;
-        const std::int64_t lasted = std::max<std::int64_t>(0, clock - voice.askedClock);
-        cutVoice(voice,
-                 voice.startFrame > kForever - lasted ? kForever : voice.startFrame + lasted);
+    bool cut = false;
+    {
+        const std::lock_guard lock(mutex_);
+        for (auto& voice : voices_) {
+            if (std::find(names.begin(), names.end(), voice.wave->name) == names.end()) continue;
+            const std::int64_t lasted = std::max<std::int64_t>(0, clock - voice.askedClock);
+            const std::int64_t end = voice.endFrame;
+            cutVoice(voice,
+                     voice.startFrame > kForever - lasted ? kForever : voice.startFrame + lasted);
+            cut = cut || voice.endFrame != end;
+        }
     }
+    if (cut) cutNotice_->tell();
 }
 
 void Mixer::stop(const OneShot& shot) {
@@ -215,6 +225,7 @@ bool Mixer::waitPlayed(const OneShot& shot, std::chrono::steady_clock::time_poin
 
 std::shared_ptr<PcmStream> Mixer::openStream(int sourceRate, StreamEvents events) {
     auto stream = std::make_shared<PcmStream>(sourceRate, deviceRate_, std::move(events));
+    stream->cutNotice_ = cutNotice_;
     {
         const std::lock_guard lock(mutex_);
         stream->notBefore_ = cueEnd_;
@@ -231,6 +242,11 @@ bool Mixer::idle() const {
 
 void Mixer::setActivityHandler(std::function<void()> handler) {
     activity_ = std::move(handler);
+}
+
+void Mixer::setCutHandler(std::function<void()> handler) {
+    const std::lock_guard lock(cutNotice_->mutex);
+    cutNotice_->handler = std::move(handler);
 }
 
 void Mixer::restartLine() {

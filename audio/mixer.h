@@ -76,6 +76,18 @@ class OneShot {
 
 enum class StreamEnd { Finished, Cut };
 
+// Whom a mixer tells that a sound was cut short: shared with the streams it
+// plays, which may outlive it. The handler runs with `mutex` held, so that
+// clearing it waits for a call in progress.
+struct CutNotice {
+    std::mutex mutex;
+    std::function<void()> handler;
+    void tell() {
+        const std::lock_guard lock(mutex);
+        if (handler) handler();
+    }
+};
+
 // Notifications of a PCM stream. They run on the thread that mixes (the
 // audio thread of a device), outside the mixer's lock: keep them short and
 // post anything more to your own thread.
@@ -88,8 +100,8 @@ struct StreamEvents {
 // engine gives 22,050 Hz), resampled to the output. It plays as soon as it
 // has samples. After finish() it ends when the last pushed sample has been
 // mixed; cut() fades out within a millisecond at the next buffer, drops the
-// rest and ends it there. Pushes
-// after finish() or cut() are ignored.
+// rest and ends it there, and tells the mixer's output (see
+// Mixer::setCutHandler). Pushes after finish() or cut() are ignored.
 class PcmStream {
   public:
     PcmStream(int sourceRate, int deviceRate, StreamEvents events);
@@ -100,7 +112,8 @@ class PcmStream {
 
   private:
     friend class Mixer;
-    std::int64_t notBefore_ = 0;  // the first output frame it may play on
+    std::int64_t notBefore_ = 0;            // the first output frame it may play on
+    std::shared_ptr<CutNotice> cutNotice_;  // set by the mixer that plays it
     struct Mixed {
         bool started = false;          // the first sample was mixed in this buffer
         std::optional<StreamEnd> end;  // it ended in this buffer
@@ -195,6 +208,11 @@ class Mixer {
     // start takes the next frame mixed, and the line is drawn again from the
     // first buffer after.
     void restartLine();
+    // Called when a stream is cut or stopWaves() cuts a voice short, on the
+    // caller's thread and outside the mixer's lock, so that an output that
+    // writes ahead can take back what it has written of it. May be set and
+    // cleared at any time; clearing waits for a call in progress.
+    void setCutHandler(std::function<void()> handler);
 
     // Mixes the next frames into `stereo` (interleaved left, right; its size
     // is twice the frame count), overwriting it. A device that keeps real
@@ -240,6 +258,7 @@ class Mixer {
     // The line from the caller's clock to output frames (see above).
     std::optional<std::int64_t> lineOffset_;  // frame minus clock
     std::function<void()> activity_;
+    const std::shared_ptr<CutNotice> cutNotice_ = std::make_shared<CutNotice>();
 };
 
 }  // namespace ulvora
