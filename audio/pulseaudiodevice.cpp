@@ -371,6 +371,9 @@ void PulseAudioDevice::renderLocked(std::span<float> stereo) {
         idleSeen_ = true;
         idleSince_ = now;
     }
+    // No wave plays or waits: what this buffer holds of silence is no part
+    // of a sound, and a sound that starts may be written over it.
+    quietMix_ = !mixer_.hasVoices();
 }
 
 void PulseAudioDevice::writeLocked(std::int64_t at, std::span<const float> stereo) {
@@ -386,7 +389,7 @@ void PulseAudioDevice::writeLocked(std::int64_t at, std::span<const float> stere
     api_.streamWrite(loop_->stream.get(), stereo.data(), stereo.size() * sizeof(float), nullptr,
                      at * static_cast<std::int64_t>(kFrameBytes), PA_SEEK_ABSOLUTE);
     writeIndex_ = at + frames;
-    if (!silent || !idleSeen_) {
+    if (!silent || !quietMix_) {
         quietFrom_ = -1;
     } else if (quietFrom_ < 0) {
         quietFrom_ = at;

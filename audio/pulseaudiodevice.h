@@ -156,6 +156,7 @@ class PulseAudioDevice final : public AudioOutput {
     std::vector<float> scratch_;        // one rewrite's frames
     std::chrono::steady_clock::time_point idleSince_{};
     bool idleSeen_ = false;
+    bool quietMix_ = true;  // the last buffer mixed had no wave in it
     bool corked_ = true;
     pa_time_event* timer_ = nullptr;  // a period's writing while uncorked
     std::chrono::steady_clock::time_point uncorkedAt_{};
