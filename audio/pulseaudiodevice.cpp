@@ -181,7 +181,9 @@ PulseAudioDevice::PulseAudioDevice(Options options)
 }
 
 PulseAudioDevice::~PulseAudioDevice() {
-    mixer_.setCutHandler(nullptr);  // waits for a cut being told
+    // Each waits for a call in progress: nothing reaches this output after.
+    mixer_.setActivityHandler(nullptr);
+    mixer_.setCutHandler(nullptr);
     {
         const std::lock_guard lock(stateMutex_);
         ending_ = true;
@@ -482,6 +484,19 @@ std::int64_t PulseAudioDevice::heardFrameLocked() const {
     return std::clamp<std::int64_t>(heard, 0, writeIndex_);
 }
 
+// The first frame that can still be written over: past what the sink has
+// already taken (the frame heard and what the sink holds), and the margin a
+// write needs to reach the server. The sink is not asked to give back what
+// it took: not every server can (PipeWire's cannot), and a join the sink
+// never saw would click.
+std::int64_t PulseAudioDevice::firstFreeFrameLocked() const {
+    std::int64_t sink = 0;
+    if (const pa_timing_info* timing = api_.streamGetTimingInfo(loop_->stream.get())) {
+        sink = static_cast<std::int64_t>(timing->sink_usec * kRate / 1'000'000);
+    }
+    return heardFrameLocked() + sink + kRewriteMargin;
+}
+
 void PulseAudioDevice::rewriteLocked(std::int64_t from) {
     // What was written there fades out while the fresh frames fade in.
     const std::int64_t frames = options_.periodFrames;
@@ -507,7 +522,7 @@ void PulseAudioDevice::rewriteLocked(std::int64_t from) {
 void PulseAudioDevice::onCut() {
     const Loop::Locked locked(*loop_);
     if (corked_ || !connected_ || !loop_->stream) return;
-    const std::int64_t from = heardFrameLocked() + kRewriteMargin;
+    const std::int64_t from = firstFreeFrameLocked();
     // Only what is still ahead can be taken back.
     if (from < writeIndex_ && writeIndex_ - from < historyFrames_) rewriteLocked(from);
 }
@@ -519,8 +534,7 @@ void PulseAudioDevice::onActivity() {
             idleSeen_ = false;
             // Where only silence is queued, the sound is written over it.
             const std::int64_t from =
-                quietFrom_ < 0 ? writeIndex_
-                               : std::max(quietFrom_, heardFrameLocked() + kRewriteMargin);
+                quietFrom_ < 0 ? writeIndex_ : std::max(quietFrom_, firstFreeFrameLocked());
             if (corked_) {
                 {
                     const std::lock_guard clockLock(clockMutex_);

@@ -11,14 +11,15 @@
 // Cutting. A key that stops speech or a sound must not wait for the frames
 // already written to play out. When the mixer tells of a cut, the output
 // writes again over what the server holds, from a little (kRewriteMargin)
-// past the frame being heard now: the first kFadeFrames cross-fade from
-// what had been written there (so the join is exact and never clicks) to
-// the mixer's fresh frames, in which the cut sound has ended. Writing at an
-// absolute index of the stream makes the server drop what it held from
-// there on and take the new frames instead (it rewinds its sink for frames
-// it had already taken). A sound that starts while only silence is queued
-// (the mixer had nothing to play) is written over that silence the same
-// way, so a key's echo is heard a margin after the key, not a target length.
+// past the frame its sink will take next: the first kFadeFrames cross-fade
+// from what had been written there (so the join is exact and never clicks)
+// to the mixer's fresh frames, in which the cut sound has ended. Writing at
+// an absolute index of the stream makes the server drop what it held from
+// there on and take the new frames instead; what the sink already took
+// plays out (its latency, a few milliseconds: the server's own limit). A
+// sound that starts while only silence is queued (no wave played) is
+// written over that silence the same way, so a key's echo is heard at the
+// sink's next period, not after all that was written ahead.
 //
 // Waiting. Once the mixer has had nothing to play for the idle grace, the
 // stream is corked: neither this process nor the server wakes while it is
@@ -134,6 +135,7 @@ class PulseAudioDevice final : public AudioOutput {
     void onCut();
     void onActivity();
     std::int64_t heardFrameLocked() const;
+    std::int64_t firstFreeFrameLocked() const;
     void renderLocked(std::span<float> stereo);
     void writeLocked(std::int64_t at, std::span<const float> stereo);
     void rewriteLocked(std::int64_t from);

@@ -115,6 +115,16 @@ class Monitor {
             if (std::abs(int{samples_[n]}) >= kLoud) ++loud;
         return loud;
     }
+    // The largest step from one sample to the next among those played in
+    // [from, to): a click is a step no tone of the test makes.
+    int largestStep(Clock::time_point from, Clock::time_point to) const {
+        const std::lock_guard lock(mutex_);
+        int largest = 0;
+        for (std::size_t n = std::max<std::size_t>(1, indexAt(from));
+             n < std::min(indexAt(to), samples_.size()); ++n)
+            largest = std::max(largest, std::abs(int{samples_[n]} - int{samples_[n - 1]}));
+        return largest;
+    }
     // The loud stretches (gaps under `bridge` samples joined) after `from`,
     // as [first, last] sample indices.
     std::vector<std::pair<std::size_t, std::size_t>> stretchesAfter(Clock::time_point from,
@@ -197,8 +207,8 @@ class PulseAudioDeviceTest : public ::testing::Test {
 };
 
 // Written far ahead (half a second), a cut must still silence the sink at
-// once: what the server holds is taken back, faded, and the next sound plays
-// whole from its first frame.
+// once: what the server holds is taken back, faded without a click, and the
+// next sound plays whole from its first frame.
 TEST_F(PulseAudioDeviceTest, CutDropsWhatTheServerHoldsAndTheNextSoundIsWhole) {
     PulseAudioDevice::Options options;
     options.aheadFrames = 24000;
@@ -217,6 +227,9 @@ TEST_F(PulseAudioDeviceTest, CutDropsWhatTheServerHoldsAndTheNextSoundIsWhole) {
     monitor.waitPast(cut + 600ms);
     EXPECT_EQ(monitor.loudBetween(cut + margin, cut + 600ms), 0u)
         << "the sink still sounded after the cut";
+    // The tone's own largest step: 0.5 * 2 pi * 500 / 48,000 of full scale,
+    // about 1,070. A wave cut off mid-swing steps by up to half full scale.
+    EXPECT_LT(monitor.largestStep(cut - 200ms, cut + 600ms), 2000) << "the cut clicked";
 
     const auto wave = toneWave("beep", 1000, 200);
     const auto asked = Clock::now();
