@@ -37,6 +37,7 @@ struct PulseApi {
         library.find(streamWrite, "pa_stream_write");
         library.find(streamCork, "pa_stream_cork");
         library.find(streamGetTimingInfo, "pa_stream_get_timing_info");
+        library.find(streamUpdateTimingInfo, "pa_stream_update_timing_info");
         library.find(streamGetBufferAttr, "pa_stream_get_buffer_attr");
         library.find(streamDisconnect, "pa_stream_disconnect");
         library.find(streamUnref, "pa_stream_unref");
@@ -68,6 +69,7 @@ struct PulseApi {
     decltype(&pa_stream_write) streamWrite = nullptr;
     decltype(&pa_stream_cork) streamCork = nullptr;
     decltype(&pa_stream_get_timing_info) streamGetTimingInfo = nullptr;
+    decltype(&pa_stream_update_timing_info) streamUpdateTimingInfo = nullptr;
     decltype(&pa_stream_get_buffer_attr) streamGetBufferAttr = nullptr;
     decltype(&pa_stream_disconnect) streamDisconnect = nullptr;
     decltype(&pa_stream_unref) streamUnref = nullptr;
@@ -261,8 +263,13 @@ bool PulseAudioDevice::connect(std::string& failure) {
             this);
         api_.streamSetWriteCallback(
             stream,
-            [](pa_stream*, std::size_t, void* self) {
-                static_cast<PulseAudioDevice*>(self)->fillLocked();
+            [](pa_stream*, std::size_t bytes, void* self) {
+                // What the server asks for is written at least: it counts
+                // what it holds, where the estimate of the frame heard can
+                // lag behind it.
+                auto& device = *static_cast<PulseAudioDevice*>(self);
+                device.fillLocked(device.writeIndex_ +
+                                  static_cast<std::int64_t>(bytes / kFrameBytes));
             },
             this);
         api_.streamSetUnderflowCallback(
@@ -403,6 +410,16 @@ void PulseAudioDevice::writeLocked(std::int64_t at, std::span<const float> stere
 // written counts as new ones there, so only our own indices are kept.
 void PulseAudioDevice::fillLocked(std::int64_t atLeast) {
     if (corked_ || !loop_->stream) return;  // quiet: the next sound writes
+    // The frame heard is carried on from what the server last told; while
+    // it plays, it is asked again often, so that a stall of the server (a
+    // busy machine) does not leave the estimate running ahead of the sink.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - timingAsked_ >= kTimingEvery) {
+        timingAsked_ = now;
+        if (pa_operation* op = api_.streamUpdateTimingInfo(loop_->stream.get(), nullptr, nullptr)) {
+            api_.operationUnref(op);
+        }
+    }
     const std::int64_t until = std::max(heardFrameLocked() + aheadFramesLocked(), atLeast);
     scratch_.resize(static_cast<std::size_t>(2 * options_.periodFrames));
     while (writeIndex_ < until) {
@@ -606,12 +623,16 @@ void PulseAudioDevice::keep() {
         lock.lock();
         while (!ending_ && !back) {
             // Mixed in real time into nothing, so that whatever waits for
-            // a sound or for the end of speech goes on.
+            // a sound or for the end of speech goes on; quiet, it only waits
+            // to try again (a sound asked for meanwhile wakes it).
+            const bool quiet = mixer_.idle();
             const auto period =
                 microseconds(std::int64_t{options_.periodFrames} * 1'000'000 / kRate);
-            stateChanged_.wait_until(lock, std::min(nextTry, steady_clock::now() + period));
+            stateChanged_.wait_until(
+                lock, quiet ? nextTry : std::min(nextTry, steady_clock::now() + period));
             if (ending_) return;
             lock.unlock();
+            if (quiet) lastPace = steady_clock::now();
             paceSilently(lastPace);
             if (steady_clock::now() >= nextTry) {
                 std::string failure;

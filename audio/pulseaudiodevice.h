@@ -66,7 +66,10 @@ class PulseAudioDevice final : public AudioOutput {
     // written ahead (see above), so it is chosen for a busy machine: at a
     // load of four on two cores the mixing thread can run several
     // milliseconds late.
-    static constexpr int kAheadFrames = 1440;  // 30 ms
+    // Measured with audio_underrun_bench beside busy processes: at 30 ms a
+    // stalled mixing thread (up to 70 ms at a load of ten) left gaps, at
+    // 50 ms none.
+    static constexpr int kAheadFrames = 2400;  // 50 ms
     static constexpr int kPeriodFrames = 240;  // 5 ms
     // The latency asked of the server (the stream's target length), which
     // sets how far ahead the sink itself renders: what a cut cannot take
@@ -80,6 +83,7 @@ class PulseAudioDevice final : public AudioOutput {
     static constexpr std::chrono::milliseconds kConnectTimeout{1500};
     static constexpr std::chrono::milliseconds kRetry{250};
     static constexpr int kClockLead = 4;  // periods past the last write
+    static constexpr std::chrono::milliseconds kTimingEvery{25};
     static constexpr std::chrono::milliseconds kOpeningAllowance{250};
     static constexpr int kWaitSlack = 3;
 
@@ -161,6 +165,7 @@ class PulseAudioDevice final : public AudioOutput {
     bool quietMix_ = true;  // the last buffer mixed had no wave in it
     bool corked_ = true;
     pa_time_event* timer_ = nullptr;  // a period's writing while uncorked
+    std::chrono::steady_clock::time_point timingAsked_{};
     std::chrono::steady_clock::time_point uncorkedAt_{};
     std::int64_t uncorkedFrom_ = 0;
 
