@@ -99,11 +99,11 @@ struct StreamEvents {
 
 // 16-bit mono PCM pushed while it plays, at its own sample rate (the speech
 // engine gives 22,050 Hz), resampled to the output. It plays as soon as it
-// has samples (a push into an empty stream is told to the output as
-// activity, see Mixer::setActivityHandler). After finish() it ends when the last pushed sample has
-// been mixed; cut() fades out within a millisecond at the next buffer, drops the rest and ends it
-// there, and tells the mixer's output (see Mixer::setCutHandler). Pushes after finish() or cut()
-// are ignored.
+// has samples: a push into an empty stream is told to the output as
+// activity (see Mixer::setActivityHandler). After finish() it ends when the
+// last pushed sample has been mixed; cut() fades out within a millisecond at
+// the next buffer, drops the rest and ends it there, and tells the output
+// (see Mixer::setCutHandler). Pushes after finish() or cut() are ignored.
 class PcmStream {
   public:
     PcmStream(int sourceRate, int deviceRate, StreamEvents events);
