@@ -19,7 +19,7 @@ BUILD_DIR=${ULVORA_BUILD_DIR:-build}
 PACKAGES=(
   g++ cmake make pkg-config ccache
   qt6-base-dev qt6-base-private-dev qt6-qpa-plugins fonts-dejavu-core
-  libsdl2-dev
+  libsdl2-dev libpulse-dev
   libespeak-ng-dev espeak-ng-data
   libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng
   pulseaudio pulseaudio-utils

@@ -120,6 +120,7 @@ class AudioDevice final : public AudioOutput {
     void waitUntilPlayed(const OneShot& shot) override;
     bool isSilent() const override { return silent_; }
     std::string silentReason() const override { return reason_; }
+    std::string state() const override { return "sound output: SDL2 (" + driver_ + ")"; }
 
     // The SDL driver in use ("pulseaudio", "alsa", "dummy", ...).
     const std::string& driver() const { return driver_; }

@@ -1,5 +1,5 @@
-// Where the mixer's sound goes: the SDL2 device (audible or silent) for the
-// program, a recording for tests.
+// Where the mixer's sound goes: the sound server's own client library or the
+// SDL2 device (audible or silent) for the program, a recording for tests.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +30,9 @@ class AudioOutput {
     // English, for the desktop to pass on.
     virtual bool isSilent() const = 0;
     virtual std::string silentReason() const { return {}; }
+    // Which output plays, in English, and why it was chosen when it was not
+    // the first choice, for the program's log.
+    virtual std::string state() const { return {}; }
 };
 
 }  // namespace ulvora

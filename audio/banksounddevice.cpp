@@ -1,9 +1,10 @@
 #include "audio/banksounddevice.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
-#include "audio/audiodevice.h"
+#include "audio/outputchoice.h"
 #include "runtime/host.h"
 
 namespace ulvora {
@@ -72,7 +73,12 @@ void BankSoundDevice::cueOnce(const std::string& name, int volume) {
 std::unique_ptr<BankSoundDevice> openBankSoundDevice(const std::filesystem::path& bankFile) {
     std::optional<WaveBank> bank = WaveBank::load(bankFile);
     if (!bank) return nullptr;
-    return std::make_unique<BankSoundDevice>(std::move(*bank), std::make_unique<AudioDevice>());
+    ChosenOutput chosen = openAudioOutput();
+    if (!chosen.note.empty()) {
+        std::fprintf(stderr, "ulvora: %s (%s)\n", chosen.note.c_str(),
+                     chosen.output->state().c_str());
+    }
+    return std::make_unique<BankSoundDevice>(std::move(*bank), std::move(chosen.output));
 }
 
 }  // namespace ulvora

@@ -49,7 +49,9 @@ class BankSoundDevice final : public SoundDevice {
 };
 
 // The desktop's sounds at start-up: loads the bank from `bankFile`, then
-// opens the SDL2 output (or the silent device, see isSilent()). Returns
+// opens the sound output (see outputchoice.h; SDL2's silent device when no
+// other plays, see isSilent()), and says on standard error, once, why the
+// first choice does not play. Returns
 // nullptr when the bank file does not exist, so the caller can report it;
 // throws WaveBankError for a malformed bank and AudioError when not even the
 // silent device opens.

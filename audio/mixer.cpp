@@ -27,9 +27,14 @@ void PcmStream::push(std::span<const std::int16_t> samples) {
     std::vector<float> converted(samples.size());
     std::transform(samples.begin(), samples.end(), converted.begin(),
                    [](std::int16_t s) { return static_cast<float>(s) / 32768.0f; });
-    const std::lock_guard lock(mutex_);
-    if (finished_ || cut_) return;
-    queue_.insert(queue_.end(), converted.begin(), converted.end());
+    bool first = false;
+    {
+        const std::lock_guard lock(mutex_);
+        if (finished_ || cut_) return;
+        first = queue_.empty() && !converted.empty();
+        queue_.insert(queue_.end(), converted.begin(), converted.end());
+    }
+    if (first && notices_) notices_->tell(&OutputNotices::activity);
 }
 
 void PcmStream::finish() {
@@ -38,8 +43,12 @@ void PcmStream::finish() {
 }
 
 void PcmStream::cut() {
-    const std::lock_guard lock(mutex_);
-    cut_ = true;
+    {
+        const std::lock_guard lock(mutex_);
+        if (cut_) return;
+        cut_ = true;
+    }
+    if (notices_) notices_->tell(&OutputNotices::cut);
 }
 
 PcmStream::Mixed PcmStream::mixInto(std::span<float> stereo) {
@@ -189,13 +198,19 @@ void Mixer::cutVoice(Voice& voice, std::int64_t at) const {
 }
 
 void Mixer::stopWaves(const std::vector<std::string>& names, std::int64_t clock) {
-    const std::lock_guard lock(mutex_);
-    for (auto& voice : voices_) {
-        if (std::find(names.begin(), names.end(), voice.wave->name) == names.end()) continue;
-        const std::int64_t lasted = std::max<std::int64_t>(0, clock - voice.askedClock);
-        cutVoice(voice,
-                 voice.startFrame > kForever - lasted ? kForever : voice.startFrame + lasted);
+    bool cut = false;
+    {
+        const std::lock_guard lock(mutex_);
+        for (auto& voice : voices_) {
+            if (std::find(names.begin(), names.end(), voice.wave->name) == names.end()) continue;
+            const std::int64_t lasted = std::max<std::int64_t>(0, clock - voice.askedClock);
+            const std::int64_t end = voice.endFrame;
+            cutVoice(voice,
+                     voice.startFrame > kForever - lasted ? kForever : voice.startFrame + lasted);
+            cut = cut || voice.endFrame != end;
+        }
     }
+    if (cut) notices_->tell(&OutputNotices::cut);
 }
 
 void Mixer::stop(const OneShot& shot) {
@@ -215,6 +230,7 @@ bool Mixer::waitPlayed(const OneShot& shot, std::chrono::steady_clock::time_poin
 
 std::shared_ptr<PcmStream> Mixer::openStream(int sourceRate, StreamEvents events) {
     auto stream = std::make_shared<PcmStream>(sourceRate, deviceRate_, std::move(events));
+    stream->notices_ = notices_;
     {
         const std::lock_guard lock(mutex_);
         stream->notBefore_ = cueEnd_;
@@ -224,13 +240,24 @@ std::shared_ptr<PcmStream> Mixer::openStream(int sourceRate, StreamEvents events
     return stream;
 }
 
+bool Mixer::hasVoices() const {
+    const std::lock_guard lock(mutex_);
+    return !voices_.empty();
+}
+
 bool Mixer::idle() const {
     const std::lock_guard lock(mutex_);
     return voices_.empty() && streams_.empty();
 }
 
 void Mixer::setActivityHandler(std::function<void()> handler) {
-    activity_ = std::move(handler);
+    const std::lock_guard lock(notices_->mutex);
+    notices_->activity = std::move(handler);
+}
+
+void Mixer::setCutHandler(std::function<void()> handler) {
+    const std::lock_guard lock(notices_->mutex);
+    notices_->cut = std::move(handler);
 }
 
 void Mixer::restartLine() {

@@ -76,6 +76,19 @@ class OneShot {
 
 enum class StreamEnd { Finished, Cut };
 
+// Whom a mixer tells that something starts or was cut short: shared with
+// the streams it plays, which may outlive it. A handler runs with `mutex`
+// held, so that clearing it waits for a call in progress.
+struct OutputNotices {
+    std::mutex mutex;
+    std::function<void()> activity;
+    std::function<void()> cut;
+    void tell(std::function<void()> OutputNotices::*which) {
+        const std::lock_guard lock(mutex);
+        if (this->*which) (this->*which)();
+    }
+};
+
 // Notifications of a PCM stream. They run on the thread that mixes (the
 // audio thread of a device), outside the mixer's lock: keep them short and
 // post anything more to your own thread.
@@ -86,10 +99,11 @@ struct StreamEvents {
 
 // 16-bit mono PCM pushed while it plays, at its own sample rate (the speech
 // engine gives 22,050 Hz), resampled to the output. It plays as soon as it
-// has samples. After finish() it ends when the last pushed sample has been
-// mixed; cut() fades out within a millisecond at the next buffer, drops the
-// rest and ends it there. Pushes
-// after finish() or cut() are ignored.
+// has samples: a push into an empty stream is told to the output as
+// activity (see Mixer::setActivityHandler). After finish() it ends when the
+// last pushed sample has been mixed; cut() fades out within a millisecond at
+// the next buffer, drops the rest and ends it there, and tells the output
+// (see Mixer::setCutHandler). Pushes after finish() or cut() are ignored.
 class PcmStream {
   public:
     PcmStream(int sourceRate, int deviceRate, StreamEvents events);
@@ -100,7 +114,8 @@ class PcmStream {
 
   private:
     friend class Mixer;
-    std::int64_t notBefore_ = 0;  // the first output frame it may play on
+    std::int64_t notBefore_ = 0;              // the first output frame it may play on
+    std::shared_ptr<OutputNotices> notices_;  // set by the mixer that plays it
     struct Mixed {
         bool started = false;          // the first sample was mixed in this buffer
         std::optional<StreamEnd> end;  // it ended in this buffer
@@ -187,14 +202,23 @@ class Mixer {
 
     // True when nothing plays and no stream is open: the output may stop.
     bool idle() const;
-    // Called after every start of a voice or a stream, on the caller's
-    // thread and outside the mixer's lock, so that a stopped output can start
-    // again. Set it once, before anything plays.
+    // True when a wave plays or waits to (streams aside).
+    bool hasVoices() const;
+    // Called after every start of a voice or a stream, and when samples are
+    // pushed into a stream that had none, on the caller's thread and outside
+    // the mixer's lock, so that a stopped output can start again (and one
+    // that writes ahead can bring the new sound forward). Set it before
+    // anything plays; clearing it waits for a call in progress.
     void setActivityHandler(std::function<void()> handler);
     // The output stopped: its clock no longer follows the mix, so the next
     // start takes the next frame mixed, and the line is drawn again from the
     // first buffer after.
     void restartLine();
+    // Called when a stream is cut or stopWaves() cuts a voice short, on the
+    // caller's thread and outside the mixer's lock, so that an output that
+    // writes ahead can take back what it has written of it. May be set and
+    // cleared at any time; clearing waits for a call in progress.
+    void setCutHandler(std::function<void()> handler);
 
     // Mixes the next frames into `stereo` (interleaved left, right; its size
     // is twice the frame count), overwriting it. A device that keeps real
@@ -225,9 +249,7 @@ class Mixer {
     // moves the end of the cue (-1: until stopped, which cues nothing after).
     std::int64_t place(std::int64_t clock, Cue cue, std::int64_t length);
     void followClock(std::int64_t clock, std::int64_t frames);
-    void tellActivity() const {
-        if (activity_) activity_();
-    }
+    void tellActivity() const { notices_->tell(&OutputNotices::activity); }
 
     const int deviceRate_;
     const int fadeFrames_;
@@ -239,7 +261,7 @@ class Mixer {
     std::int64_t cueEnd_ = 0;  // the frame after the last cued feedback
     // The line from the caller's clock to output frames (see above).
     std::optional<std::int64_t> lineOffset_;  // frame minus clock
-    std::function<void()> activity_;
+    const std::shared_ptr<OutputNotices> notices_ = std::make_shared<OutputNotices>();
 };
 
 }  // namespace ulvora

@@ -1,7 +1,8 @@
-// The sound output against a real sound server (a private PulseAudio with a
+// The sound outputs against a real sound server (a private PulseAudio with a
 // null sink, started here and ended by its process id):
-//  - processor use of this process and of the server while nothing plays,
-//    with the device closed when idle (the program's way) and kept open;
+//  - processor use of this process and of the server while nothing plays:
+//    the SDL2 device closed when idle (its way) and kept open, and the
+//    sound server's own client with its stream corked when idle;
 //  - the latency of the first sample of a one-shot and of a PCM stream
 //    (the speech engine's way) after 10 s of silence: to the first buffer
 //    that mixes it, and, with the null sink's monitor recorded by parec, to
@@ -26,8 +27,9 @@
 #include <thread>
 #include <vector>
 
-#include "bench/processtime.h"
 #include "audio/audiodevice.h"
+#include "audio/pulseaudiodevice.h"
+#include "bench/processtime.h"
 #include "tests/audio/privatepulse.h"
 
 namespace {
@@ -117,7 +119,8 @@ struct FirstMixed {
     std::atomic<bool> armed{false};
     std::atomic<bool> seen{false};
     Clock::time_point at;
-    void attach(AudioDevice& device) {
+    template <typename Device>
+    void attach(Device& device) {
         device.setMonitor([this](std::span<const float> stereo, std::int64_t) {
             if (!armed || seen) return;
             const auto now = Clock::now();
@@ -146,8 +149,15 @@ std::shared_ptr<const Wave> tone() {
     return wave;
 }
 
-void idleUse(const char* what, std::chrono::milliseconds grace, pid_t server) {
-    AudioDevice device(AudioDevice::kRate, AudioDevice::kBufferFrames, grace);
+std::string stateOf(const AudioDevice& device) {
+    return device.isOpen() ? "device open" : "device closed";
+}
+std::string stateOf(const PulseAudioDevice& device) {
+    return device.isCorked() ? "stream corked" : "stream playing";
+}
+
+template <typename Device>
+void idleUse(const char* what, Device& device, pid_t server) {
     device.mixer().playOnce(tone(), 0, device.clock());  // something played, then silence
     std::this_thread::sleep_for(3s);                     // the server pulls; the grace passes
     const double self0 = ulvora::bench::processseconds(getpid());
@@ -155,10 +165,10 @@ void idleUse(const char* what, std::chrono::milliseconds grace, pid_t server) {
     const auto start = Clock::now();
     std::this_thread::sleep_for(kSilence);
     const double wall = msSince(start, Clock::now()) / 1000.0;
-    std::printf("  %-44s program %5.2f %%, sound server %5.2f %% of a core (device %s)\n", what,
+    std::printf("  %-44s program %5.2f %%, sound server %5.2f %% of a core (%s)\n", what,
                 100.0 * (ulvora::bench::processseconds(getpid()) - self0) / wall,
                 100.0 * (ulvora::bench::processseconds(server) - server0) / wall,
-                device.isOpen() ? "open" : "closed");
+                stateOf(device).c_str());
 }
 
 struct Latency {
@@ -166,7 +176,8 @@ struct Latency {
     std::vector<double> heard;
 };
 
-void firstSample(AudioDevice& device, FirstMixed& mixed, MonitorRecorder* recorder, bool stream,
+template <typename Device>
+void firstSample(Device& device, FirstMixed& mixed, MonitorRecorder* recorder, bool stream,
                  Latency& latency) {
     std::this_thread::sleep_for(kSilence);
     mixed.arm();
@@ -224,8 +235,18 @@ int main() {
 
     std::printf("processor use over %lld s of silence:\n",
                 static_cast<long long>(kSilence.count()));
-    idleUse("device closed when idle (after its grace)", AudioDevice::kIdleGrace, pulse.pid());
-    idleUse("device kept open (as before)", std::chrono::hours(1), pulse.pid());
+    {
+        AudioDevice device(AudioDevice::kRate, AudioDevice::kBufferFrames, AudioDevice::kIdleGrace);
+        idleUse("SDL2: device closed when idle (after its grace)", device, pulse.pid());
+    }
+    {
+        AudioDevice device(AudioDevice::kRate, AudioDevice::kBufferFrames, std::chrono::hours(1));
+        idleUse("SDL2: device kept open", device, pulse.pid());
+    }
+    {
+        PulseAudioDevice device;
+        idleUse("client: stream corked when idle", device, pulse.pid());
+    }
 
     std::printf("first sample after %lld s of silence:\n",
                 static_cast<long long>(kSilence.count()));
@@ -239,8 +260,8 @@ int main() {
             firstSample(device, mixed, nullptr, false, shot);
             firstSample(device, mixed, nullptr, true, stream);
         }
-        printLatency("one-shot, no one else on the sink", shot);
-        printLatency("stream, no one else on the sink", stream);
+        printLatency("SDL2: one-shot, no one else on the sink", shot);
+        printLatency("SDL2: stream, no one else on the sink", stream);
     }
     {
         MonitorRecorder recorder;
@@ -253,8 +274,22 @@ int main() {
             firstSample(device, mixed, &recorder, false, shot);
             firstSample(device, mixed, &recorder, true, stream);
         }
-        printLatency("one-shot, monitor recorded", shot);
-        printLatency("stream, monitor recorded", stream);
+        printLatency("SDL2: one-shot, monitor recorded", shot);
+        printLatency("SDL2: stream, monitor recorded", stream);
+    }
+    {
+        MonitorRecorder recorder;
+        PulseAudioDevice device;
+        FirstMixed mixed;
+        mixed.attach(device);
+        Latency shot;
+        Latency stream;
+        for (int i = 0; i < 2; ++i) {
+            firstSample(device, mixed, &recorder, false, shot);
+            firstSample(device, mixed, &recorder, true, stream);
+        }
+        printLatency("client: one-shot, monitor recorded", shot);
+        printLatency("client: stream, monitor recorded", stream);
     }
     return 0;
 }

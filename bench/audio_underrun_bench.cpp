@@ -1,16 +1,22 @@
-// Whether the sound output plays without gaps at a given buffer size, on a
+// Whether a sound output plays without gaps at a given buffer size (SDL2)
+// or length written ahead (the sound server's own client), on a
 // real sound server (a private PulseAudio with a null sink, started here and
 // ended by its process id): a steady 1 kHz tone is played through the
 // device for a while and the null sink's monitor is recorded with parec.
 // Every stretch of at least kGapSamples samples at (near) zero inside the
 // tone is a gap: the server ran out of data (an underrun). Printed per
 // buffer size: the gaps, the time they lost, and the longest span between
-// two of the device's callbacks (how late the audio thread ran). Run it
-// idle and beside a build to see what a smaller buffer costs a busy machine.
+// two of the device's callbacks (how late the audio thread ran), and for
+// the client the underruns the server reported. Run it idle and at a load
+// (load=N starts N busy processes beside it, ended by their process ids)
+// to see what a smaller buffer costs a busy machine.
 // It prints figures; nothing passes or fails.
 //
-// Usage: audio_underrun_bench [seconds per size, default 30] [buffer frames ...; default 480 240]
+// Usage: audio_underrun_bench [seconds per size, default 30] [load=N]
+//          [sdl:FRAMES | pulse:FRAMES ...; a bare number is sdl; default
+//           sdl:480 sdl:240 pulse:<the client's own length>]
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,10 +29,13 @@
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "audio/audiodevice.h"
+#include "audio/pulseaudiodevice.h"
 #include "tests/audio/privatepulse.h"
 
 namespace {
@@ -120,11 +129,59 @@ Gaps gapsIn(const std::vector<std::int16_t>& recorded) {
     return gaps;
 }
 
-void measure(int frames, std::chrono::seconds length) {
+std::unique_ptr<AudioDevice> openSdl(int frames) {
+    auto device = std::make_unique<AudioDevice>(kRate, frames);
+    if (device->driver() != "pulseaudio") throw std::runtime_error("SDL did not take pulseaudio");
+    return device;
+}
+
+std::unique_ptr<PulseAudioDevice> openClient(int frames) {
+    PulseAudioDevice::Options options;
+    options.aheadFrames = frames;
+    return std::make_unique<PulseAudioDevice>(options);
+}
+
+int underrunsOf(const AudioDevice&) {
+    return -1;
+}
+int underrunsOf(const PulseAudioDevice& device) {
+    return device.underruns();
+}
+
+// Busy processes beside the measurement, ended by their process ids.
+class Load {
+  public:
+    explicit Load(int processes) {
+        for (int i = 0; i < processes; ++i) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                prctl(PR_SET_PDEATHSIG, SIGKILL);  // ended with the bench, whatever happens
+                volatile unsigned long spin = 0;
+                for (;;) spin = spin + 1;
+            }
+            if (pid > 0) pids_.push_back(pid);
+        }
+    }
+    ~Load() {
+        for (const pid_t pid : pids_) {
+            kill(pid, SIGKILL);
+            int status = 0;
+            waitpid(pid, &status, 0);
+        }
+    }
+    Load(const Load&) = delete;
+    Load& operator=(const Load&) = delete;
+
+  private:
+    std::vector<pid_t> pids_;
+};
+
+template <typename Open>
+void measure(const char* output, int frames, std::chrono::seconds length, Open open) {
     const testing::PrivatePulse pulse;
     pulse.useForSdl();
-    AudioDevice device(kRate, frames);
-    if (device.driver() != "pulseaudio") throw std::runtime_error("SDL did not take pulseaudio");
+    const auto opened = open(frames);
+    auto& device = *opened;
     std::atomic<long long> lastCallback{0};
     std::atomic<long long> longest{0};
     std::atomic<bool> counting{false};
@@ -145,12 +202,15 @@ void measure(int frames, std::chrono::seconds length) {
     const auto recorded = recording.stop();
     const Gaps gaps = gapsIn(recorded);
     std::printf(
-        "  %4d frames (%5.2f ms): %3d gaps, %7.1f ms lost in %.0f s recorded; longest "
-        "span between callbacks %.1f ms\n",
-        frames, 1000.0 * frames / kRate, gaps.count,
+        "  %-5s %4d frames (%5.2f ms): %3d gaps, %7.1f ms lost in %.0f s recorded; longest "
+        "span between mixed buffers %.1f ms",
+        output, frames, 1000.0 * frames / kRate, gaps.count,
         1000.0 * static_cast<double>(gaps.samples) / kRate,
         static_cast<double>(recorded.size()) / kRate,
         std::chrono::duration<double, std::milli>(Clock::duration(longest.load())).count());
+    if (underrunsOf(device) >= 0)
+        std::printf("; underruns the server told %d", underrunsOf(device));
+    std::printf("\n");
 }
 
 }  // namespace
@@ -158,13 +218,36 @@ void measure(int frames, std::chrono::seconds length) {
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const auto length = std::chrono::seconds(argc > 1 ? std::max(1, std::atoi(argv[1])) : 30);
-    std::vector<int> sizes;
-    for (int i = 2; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
-    if (sizes.empty()) sizes = {480, 240};
+    int load = 0;
+    std::vector<std::pair<std::string, int>> sizes;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("load=", 0) == 0) {
+            load = std::atoi(arg.c_str() + 5);
+        } else if (arg.rfind("pulse:", 0) == 0) {
+            sizes.emplace_back("pulse", std::atoi(arg.c_str() + 6));
+        } else if (arg.rfind("sdl:", 0) == 0) {
+            sizes.emplace_back("sdl", std::atoi(arg.c_str() + 4));
+        } else {
+            sizes.emplace_back("sdl", std::atoi(arg.c_str()));
+        }
+    }
+    if (sizes.empty()) {
+        sizes = {{"sdl", 480}, {"sdl", 240}, {"pulse", PulseAudioDevice::kAheadFrames}};
+    }
     try {
-        std::printf("a steady tone through the sound output, %lld s per buffer size:\n",
-                    static_cast<long long>(length.count()));
-        for (const int frames : sizes) measure(frames, length);
+        const Load busy(load);
+        std::printf(
+            "a steady tone through the sound output, %lld s per buffer size, %d busy "
+            "processes beside it (frames: SDL2's buffer, or what the client writes ahead):\n",
+            static_cast<long long>(length.count()), load);
+        for (const auto& [output, frames] : sizes) {
+            if (output == "pulse") {
+                measure("pulse", frames, length, openClient);
+            } else {
+                measure("sdl", frames, length, openSdl);
+            }
+        }
     } catch (const std::exception& error) {
         std::printf("audio underrun bench: %s\n", error.what());
         return 1;

@@ -40,7 +40,13 @@
 // beside the figures (the recording's 4 ms fragments make it 2.5 ms). What
 // a sound card would add beyond the sink is not in them.
 //
+// The voice engine path is measured through each of the program's two sound
+// outputs in turn (ULVORA_AUDIO=pulse, the sound server's own client, and
+// ULVORA_AUDIO=sdl), and the run ends with one line per output:
+// "output pulse: echo <median> ms, chord <median> ms, cut <median> ms".
+//
 // Usage: e2e_latency_bench [keys per figure, default 100] [engine|system: one path only]
+//                          [pulse|sdl: one output only]
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -310,6 +316,10 @@ double quantile(std::vector<double> v, double q) {
     return v[std::min(at, v.size() - 1)];
 }
 
+double median(const Figure& f) {
+    return f.values.empty() ? std::nan("") : quantile(f.values, 0.5);
+}
+
 void print(const char* name, const Figure& f, const char* goal) {
     if (f.values.empty()) {
         std::printf("  %-30s not heard (missed %d)\n", name, f.missed);
@@ -445,8 +455,21 @@ struct Goals {
     const char* cut;
 };
 
-void measurePath(const char* title, bool systemVoice, int count, const Goals& goals) {
-    std::printf("%s\n", title);
+struct Medians {
+    double echo = std::nan("");
+    double chord = std::nan("");
+    double cut = std::nan("");
+};
+
+// `output`: the value of ULVORA_AUDIO for the program ("pulse", "sdl"), or
+// empty for its own choice.
+Medians measurePath(const char* title, bool systemVoice, int count, const Goals& goals,
+                    const std::string& output) {
+    std::printf("%s%s:\n", title, output.empty() ? "" : (" through output " + output).c_str());
+    Medians medians;
+    const auto chosen = [&output](DesktopSession& session) {
+        if (!output.empty()) session.programEnvironment["ULVORA_AUDIO"] = output;
+    };
     const auto start = [systemVoice](DesktopSession& session) {
         // The first meeting: how long a user waits to hear that the program
         // is there (its hint, said with no key pressed).
@@ -465,14 +488,16 @@ void measurePath(const char* title, bool systemVoice, int count, const Goals& go
     };
     {
         DesktopSession session({.systemVoice = systemVoice, .fastSpeech = false});
+        chosen(session);
         FineRecorder ear(session.pulse);
         XKeys keys(session.display.display());
         start(session);
         session.press(session.mainWindow(), "ctrl+s");
         const XWindow dialog = session.waitForInputDialog(60s, "the instructions question");
         printSinkLatency(session);
-        print("key echo (a), input dialog", echoes(session, ear, keys, dialog, count, {XK_a}),
-              goals.echo);
+        const Figure echo = echoes(session, ear, keys, dialog, count, {XK_a});
+        medians.echo = median(echo);
+        print("key echo (a), input dialog", echo, goals.echo);
         std::printf("  (a key's request was written in a median of %.3f ms, max %.3f ms)\n",
                     quantile(keys.writeSpans, 0.5),
                     *std::max_element(keys.writeSpans.begin(), keys.writeSpans.end()));
@@ -480,14 +505,16 @@ void measurePath(const char* title, bool systemVoice, int count, const Goals& go
         try {
             session.answer("ne");  // no instructions: the room, then a command
             session.display.activate(session.mainWindow());
-            print("cut of a reading (Shift)", cuts(session, ear, keys, count, systemVoice),
-                  goals.cut);
+            const Figure cut = cuts(session, ear, keys, count, systemVoice);
+            medians.cut = median(cut);
+            print("cut of a reading (Shift)", cut, goals.cut);
         } catch (const std::exception& error) {
             std::printf("  cut of a reading (Shift)       not measured: %.300s\n", error.what());
         }
     }
     {
         DesktopSession session({.systemVoice = systemVoice, .fastSpeech = false});
+        chosen(session);
         FineRecorder ear(session.pulse);
         XKeys keys(session.display.display());
         start(session);
@@ -495,9 +522,11 @@ void measurePath(const char* title, bool systemVoice, int count, const Goals& go
         session.waitForQuiet(Clock::now(), 300ms, 60s);
         session.press(session.mainWindow(), "ctrl+s");
         const XWindow dialog = session.waitForInputDialog(60s, "the instructions question");
-        print("chord echo (f+d), input dialog",
-              echoes(session, ear, keys, dialog, count, {XK_f, XK_d}), goals.echo);
+        const Figure chord = echoes(session, ear, keys, dialog, count, {XK_f, XK_d});
+        medians.chord = median(chord);
+        print("chord echo (f+d), input dialog", chord, goals.echo);
     }
+    return medians;
 }
 
 }  // namespace
@@ -506,14 +535,31 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
     const std::string only = argc > 2 ? argv[2] : "";
+    const std::string oneOutput = argc > 3 ? argv[3] : "";
     try {
-        if (only != "system")
-            measurePath("voice engine path (espeak-ng into the program's own sound output):", false,
-                        count, {"echo <= 12 median, <= 20 p95", "cut <= 10 median"});
+        std::vector<std::pair<std::string, Medians>> outputs;
+        if (only != "system") {
+            for (const std::string output : {"pulse", "sdl"}) {
+                if (!oneOutput.empty() && output != oneOutput) continue;
+                outputs.emplace_back(
+                    output,
+                    measurePath("voice engine path (espeak-ng into the program's own sound output)",
+                                false, count,
+                                {output == "pulse" ? "echo <= 6 median, <= 10 p95"
+                                                   : "echo <= 12 median, <= 20 p95",
+                                 output == "pulse" ? "cut <= 4 median" : "cut <= 10 median"},
+                                output));
+            }
+        }
         if (only != "engine")
-            measurePath("system voice path (speech-dispatcher, Ctrl+P):", true, count,
+            measurePath("system voice path (speech-dispatcher, Ctrl+P)", true, count,
                         {"as fast as the server allows (its own clients: 21 to sound)",
-                         "as fast as the server allows (its own clients: 70 to silence)"});
+                         "as fast as the server allows (its own clients: 70 to silence)"},
+                        oneOutput);
+        for (const auto& [output, m] : outputs) {
+            std::printf("output %s: echo %.1f ms, chord %.1f ms, cut %.1f ms\n", output.c_str(),
+                        m.echo, m.chord, m.cut);
+        }
     } catch (const std::exception& error) {
         std::printf("e2e latency: %s\n", error.what());
         return 1;

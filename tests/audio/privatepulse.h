@@ -31,6 +31,39 @@ class PrivatePulse {
         std::filesystem::create_directories(folder_ / "pa");
         std::filesystem::create_directories(folder_ / "run");
         std::filesystem::permissions(folder_ / "run", std::filesystem::perms::owner_all);
+        try {
+            start();
+        } catch (...) {
+            end();
+            throw;
+        }
+    }
+    ~PrivatePulse() { end(); }
+    PrivatePulse(const PrivatePulse&) = delete;
+    PrivatePulse& operator=(const PrivatePulse&) = delete;
+
+    // Ends the server by its process id and starts a new one on the same
+    // socket (a sound server restarted under its clients).
+    void restart() {
+        stop();
+        std::error_code ignored;
+        std::filesystem::remove(folder_ / "pa" / "native", ignored);
+        start();
+    }
+
+    // For PULSE_SERVER.
+    const std::string& server() const { return server_; }
+    pid_t pid() const { return pid_; }
+    const std::filesystem::path& folder() const { return folder_; }
+
+    // Points SDL (and any pulse client started from here) at this server.
+    void useForSdl() const {
+        setenv("PULSE_SERVER", server_.c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+    }
+
+  private:
+    void start() {
         const std::string socket = (folder_ / "pa" / "native").string();
         const std::string home = "HOME=" + (folder_ / "home").string();
         const std::string runtime = "XDG_RUNTIME_DIR=" + (folder_ / "run").string();
@@ -54,29 +87,8 @@ class PrivatePulse {
             _exit(127);
         }
         server_ = "unix:" + socket;
-        try {
-            waitForSocket(socket);
-        } catch (...) {
-            end();
-            throw;
-        }
+        waitForSocket(socket);
     }
-    ~PrivatePulse() { end(); }
-    PrivatePulse(const PrivatePulse&) = delete;
-    PrivatePulse& operator=(const PrivatePulse&) = delete;
-
-    // For PULSE_SERVER.
-    const std::string& server() const { return server_; }
-    pid_t pid() const { return pid_; }
-    const std::filesystem::path& folder() const { return folder_; }
-
-    // Points SDL (and any pulse client started from here) at this server.
-    void useForSdl() const {
-        setenv("PULSE_SERVER", server_.c_str(), 1);
-        setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
-    }
-
-  private:
     void waitForSocket(const std::string& socket) {
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!std::filesystem::exists(socket)) {
@@ -91,13 +103,16 @@ class PrivatePulse {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
-    void end() {
+    void stop() {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             int status = 0;
             waitpid(pid_, &status, 0);
             pid_ = -1;
         }
+    }
+    void end() {
+        stop();
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
     }
