@@ -89,11 +89,18 @@ int runConsole(const char* argv0) {
         }
     });
     machine.closedatafile();
-    // The memory image first (saving waits for the transcript's last lines
-    // after it); a failure of the transcript is told (if no question told it
-    // already), and the game still counts as played.
-    ok = reporting(host, [&] { machine.saveram(); }) && ok;
+    // The memory image is written first (saving waits for the transcript's
+    // last lines after it). A failure of the transcript is told first (if no
+    // question told it already), and the game still counts as played; then
+    // a failure of the image.
+    std::exception_ptr ramfailure;
+    try {
+        machine.saveram();
+    } catch (...) {
+        ramfailure = std::current_exception();
+    }
     if (auto error = machine.transcript.takeerror()) host.showMessage(fromUtf8(*error));
+    if (ramfailure) ok = reporting(host, [&] { std::rethrow_exception(ramfailure); }) && ok;
     std::cout.flush();
     return ok && ramread ? 0 : 1;
 }

@@ -1,5 +1,5 @@
-// Reading by sentences on the real speech layer, wired as the main window
-// wires it: the machine's speech goes through the sentence reader, and the
+// Reading by sentences on the real speech layer, in the main window: the
+// machine's speech goes through the window's sentence reader, and the
 // voice engine's end of audio starts the next sentence of a handed-over
 // text. The keys' functions are called from the event loop while the
 // machine's print waits for its speech, as the window's key would be.
@@ -19,20 +19,10 @@ struct ReadingRig {
     ReadingRig() : d(setup()) {
         TForm1& f = *d.form1;
         f.machine.voiceallowed = true;
-        f.speaker.voicemode = f.speaker.modes().front();
-        f.speaker.selectvoice();
-        reader = std::make_unique<SentenceReader>(f.speaker,
-                                                  [&f] { return f.machine.history.spoken(); });
-        reader->voicebusy = [&f] { return f.speaker.speaking(); };
-        f.speaker.onquiet = [this] { reader->voicequiet(); };
-        f.speech.set(reader.get());
+        f.speechengines.voicemode = f.speechengines.modes().front();
+        f.speechengines.selectvoice();
+        reader = &f.sentencereader;
     }
-    ~ReadingRig() {
-        d.form1->speech.set(&d.form1->speaker);
-        d.form1->speaker.onquiet = nullptr;
-    }
-    ReadingRig(const ReadingRig&) = delete;
-    ReadingRig& operator=(const ReadingRig&) = delete;
 
     DesktopSetup setup() {
         DesktopSetup s;
@@ -59,7 +49,7 @@ struct ReadingRig {
 
     std::unique_ptr<FakeTTSEngine> engine;
     Desktop d;
-    std::unique_ptr<SentenceReader> reader;
+    SentenceReader* reader = nullptr;  // the window's
     Steps steps;
 };
 

@@ -217,6 +217,60 @@ TEST(EndToEndMeeting, CtrlSPressedAtOnceStartsTheRunOnceAStartUpMessageIsClosed)
     session.stopProgram();
 }
 
+TEST(EndToEndMeeting, TheMenusAreSpokenUnlessAScreenReaderSaysThem) {
+    for (const bool screenreader : {false, true}) {
+        SCOPED_TRACE(screenreader ? "with the screen-reader setting" : "the program's own voice");
+        DesktopOptions options;
+        options.screenReader = screenreader;
+        DesktopSession session(options);
+        const auto begun = session.startProgram();
+        if (!screenreader) waitForQuiet(session, begun, "the start's hint", kQuietHold);
+        const auto opened = session.press(session.mainWindow(), "alt+p");
+        if (screenreader) {
+            expectSilent(session, opened, "Alt+P");
+            continue;
+        }
+        const auto menu = heardFor(session, opened, "Alt+P: the menu and its first item");
+        if (menu < kWords) session.fail("Alt+P sounded for only " + ms(menu));
+        // The menu has the keyboard now: the key goes to it as it is.
+        const auto moved = Clock::now();
+        session.display.xdotool({"key", "Down"});
+        session.note("keys Down");
+        const auto item = heardFor(session, moved, "Down: the next item with its shortcut");
+        if (item < kWords) session.fail("Down sounded for only " + ms(item));
+        session.display.xdotool({"key", "Escape", "Escape"});
+    }
+}
+
+TEST(EndToEndMeeting, F4AndF5SayASentenceAndF5GoesOnFromTheNextOneInAReading) {
+    DesktopSession session;
+    session.startProgram();
+    startRun(session);
+    // "ne": the hall is described, several sentences, then the question.
+    const auto answered = session.answer("ne");
+    const XWindow dialog = session.waitForInputDialog(kReadingEnds, "after the hall");
+    waitForQuiet(session, answered, "the hall's description", kQuietHold);
+
+    const auto whole = heardFor(session, session.press(dialog, "F3"), "F3: the whole turn");
+    const auto back = heardFor(session, session.press(dialog, "F4"), "F4: a sentence");
+    const auto on = heardFor(session, session.press(dialog, "F4"), "F4 again: the one before");
+    const auto forward = heardFor(session, session.press(dialog, "F5"), "F5: a sentence");
+    for (const auto sentence : {back, on, forward})
+        EXPECT_LT(sentence, whole) << "a sentence is shorter than the whole turn\n"
+                                   << session.diagnostics();
+
+    // F5 while F3 reads: the reading goes on from the next sentence at once
+    // and ends sooner than the whole turn.
+    const auto again = session.press(dialog, "F3");
+    const auto reading = expectHeard(session, again, "F3 again");
+    const auto skipped = session.press(dialog, "F5");
+    expectHeard(session, skipped, "the reading going on after F5");
+    const auto quiet = waitForQuiet(session, skipped, "the reading after F5", kQuietHold);
+    EXPECT_LT(session.soundBetween(reading, quiet), whole)
+        << "F5 skipped no sentence\n"
+        << session.diagnostics();
+}
+
 // The echo modes in the order of the sounds dialog's choices.
 struct EchoCase {
     const char* name;
