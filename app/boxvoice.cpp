@@ -1,5 +1,6 @@
 #include "app/boxvoice.h"
 
+#include <exception>
 #include <vector>
 
 #include "app/mainwindow.h"
@@ -36,7 +37,8 @@ StartupBoxVoice::~StartupBoxVoice() {
 void StartupBoxVoice::startengine(Host& host) {
     try {
         device_ = std::make_unique<AudioDevice>();
-    } catch (const AudioError&) {
+    } catch (const std::exception&) {
+        // Not even the silent output: the system voice may still be heard.
         return;
     }
     // The silent output would swallow every word.
@@ -52,7 +54,7 @@ void StartupBoxVoice::startengine(Host& host) {
         while (engine_->Next(mode)) modes.push_back(mode);
         if (const auto standard = defaultvoice(modes))
             central_ = engine_->Select(modes[*standard].gModeID);
-    } catch (const SpeechError&) {
+    } catch (const std::exception&) {
         central_.reset();
         engine_.reset();
     }
@@ -67,11 +69,6 @@ DialogVoice StartupBoxVoice::dialogvoice() {
         voice.silence = [central = central_] { central->AudioReset(); };
     }
     return voice;
-}
-
-StartupBoxVoice::Kind StartupBoxVoice::kind() const {
-    if (central_) return Kind::Engine;
-    return system_ ? Kind::System : Kind::None;
 }
 
 DialogVoice windowboxvoice(TForm1& window) {

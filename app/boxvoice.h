@@ -40,10 +40,8 @@ class StartupBoxVoice {
     StartupBoxVoice(const StartupBoxVoice&) = delete;
     StartupBoxVoice& operator=(const StartupBoxVoice&) = delete;
 
+    // Silent when no voice could be started.
     DialogVoice dialogvoice();
-    // Which voice speaks (tests and the log).
-    enum class Kind { None, Engine, System };
-    Kind kind() const;
 
   private:
     void startengine(Host& host);

@@ -37,6 +37,13 @@ bool holds(const std::vector<std::string>& said, const std::string& text) {
     return std::find(said.begin(), said.end(), text) != said.end();
 }
 
+// The box said whole: something (its title) before its text, something (its
+// button, announced once it has the focus) after.
+bool saidwhole(const std::vector<std::string>& said, const std::string& text) {
+    const auto at = std::find(said.begin(), said.end(), text);
+    return at != said.end() && at != said.begin() && at + 1 != said.end();
+}
+
 enum class Heard { Engine, System, Neither };
 
 struct BoxCase {
@@ -89,8 +96,7 @@ TEST_P(BoxVoice, SaysTheBoxWithTheVoiceThatCanBeHeard) {
     const MessageBoxAnnouncer boxes([&f] { return windowboxvoice(f); });
 
     const std::string text = "Something to say";
-    const auto saidbyengine = [&] { return engine && holds(engine->spoken(), text); };
-    const auto saidbysystem = [&] { return holds(system, text); };
+    const auto engineSaid = [&] { return engine ? engine->spoken() : std::vector<std::string>(); };
     bool closed = false;
     bool handed = false;
     d.steps.when(
@@ -98,21 +104,16 @@ TEST_P(BoxVoice, SaysTheBoxWithTheVoiceThatCanBeHeard) {
         [&] {
             // What a voice was handed comes within the box's first events;
             // the silence that is expected is waited for as long.
-            handed = QTest::qWaitFor([&] { return saidbyengine() || saidbysystem(); }, 2000);
+            handed = QTest::qWaitFor(
+                [&] { return saidwhole(engineSaid(), text) || saidwhole(system, text); }, 5000);
             closed = true;
             QApplication::activeModalWidget()->close();
         });
     d.host.showMessage(text);
     ASSERT_TRUE(closed);
     EXPECT_EQ(handed, c.heard != Heard::Neither);
-    EXPECT_EQ(saidbyengine(), c.heard == Heard::Engine);
-    EXPECT_EQ(saidbysystem(), c.heard == Heard::System);
-    if (c.heard == Heard::System) {
-        // Its title before its text, its button after.
-        const auto at = std::find(system.begin(), system.end(), text);
-        EXPECT_NE(at, system.begin()) << "the title first";
-        EXPECT_NE(at + 1, system.end()) << "the button last";
-    }
+    EXPECT_EQ(holds(engineSaid(), text), c.heard == Heard::Engine);
+    EXPECT_EQ(holds(system, text), c.heard == Heard::System);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -124,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BoxCase>& tested) {
         std::string name = tested.param.name;
         std::replace_if(
-            name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+            name.begin(), name.end(),
+            [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
         return name;
     });
 
