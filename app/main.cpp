@@ -8,8 +8,10 @@
 #include <QTimer>
 #include <chrono>
 #include <filesystem>
+#include <string>
 #include <utility>
 
+#include "app/boxvoice.h"
 #include "app/layout.h"
 #include "app/mainwindow.h"
 #include "app/settings.h"
@@ -34,6 +36,16 @@ namespace {
 // goes on without it.
 constexpr std::chrono::milliseconds kFirstFrameLimit{200};
 
+// A data file the program cannot start without: said by a voice started for
+// the box alone, since no window, and so no voice, exists yet.
+void showfatal(ulvora::QtHost& host, const ulvora::Layout& layout, const std::string& file) {
+    using namespace ulvora;
+    const SettingsFile settings(layout.settingsfile);
+    StartupBoxVoice voice(host, settings);
+    const MessageBoxAnnouncer boxes([&voice] { return voice.dialogvoice(); });
+    host.showMessage(TResourceLocalizer::getstring(readlanguage(settings), 42) + " " + file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,16 +67,13 @@ int main(int argc, char** argv) {
     // An installed program without its data cannot start; said before
     // anything is created in the user's folders.
     if (const auto missing = missingdatafile(layout, {"sounds.dat", "data.dta"})) {
-        const int languagebase = readlanguage(SettingsFile(layout.settingsfile));
-        host.showMessage(TResourceLocalizer::getstring(languagebase, 42) + " " +
-                         fromUtf8(missing->string()));
+        showfatal(host, layout, fromUtf8(missing->string()));
         return 1;
     }
     // Without its wave bank the program cannot start; it says so before its
     // window is shown.
     if (layout.portable && !std::filesystem::is_regular_file(layout.datafolder / "sounds.dat")) {
-        const int languagebase = readlanguage(SettingsFile(layout.settingsfile));
-        host.showMessage(TResourceLocalizer::getstring(languagebase, 42) + " sounds.dat");
+        showfatal(host, layout, "sounds.dat");
         return 1;
     }
     // A folder that cannot be made shows as the failed write of a file in it.
@@ -75,8 +84,9 @@ int main(int argc, char** argv) {
     TForm1 Form1(host, std::move(options));
     // Made before the start-up's message boxes (an unreadable memory image,
     // no sound output, a faulty keyboard table, a voice that cannot start),
-    // so that they are spoken.
-    MessageBoxAnnouncer messageboxes(Form1.machine);
+    // so that they are spoken: by the system voice when the machine's own
+    // cannot be heard.
+    MessageBoxAnnouncer messageboxes([&Form1] { return windowboxvoice(Form1); });
     // Those boxes wait until a voice is chosen, below: shown at once, they
     // would be read by no voice.
     host.holdmessages();

@@ -207,6 +207,9 @@ class TForm1 : public QMainWindow, public BrailleView {
     // the window is up; with a screen reader running, left to it as the
     // window's description.
     void greet();
+    // The engine's voice is heard: a voice is selected and the sound output
+    // is not the silent one.
+    bool ownvoiceheard() const;
     // Gives the system voice the rate and volume saved for it.
     void applysystemvoice();
     // The input dialog and the screen review take the text's look and the
@@ -279,8 +282,9 @@ class TForm1 : public QMainWindow, public BrailleView {
     QActionGroup braillegroup_;
     QActionGroup sapi5group_;
     bool running_ = false;
-    bool started_ = false;    // finishstart has run: the memory image is read
-    Mixer* mixer_ = nullptr;  // of the sound output in sounddev
+    bool started_ = false;     // finishstart has run: the memory image is read
+    Mixer* mixer_ = nullptr;   // of the sound output in sounddev
+    bool soundheard_ = false;  // a sound output other than the silent one is open
     MainWindowKeys keys_;
     SystemVoiceSettings systemvoice_;         // the system voice's own rate and volume
     std::unique_ptr<MenuSpeech> menuspeech_;  // says the menus without a screen reader

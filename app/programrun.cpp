@@ -68,6 +68,7 @@ void TForm1::freesounds() {
     // The voice engine speaks into the sound output: it goes first.
     speechengines.release();
     mixer_ = nullptr;
+    soundheard_ = false;
     sounddev.free();
 }
 

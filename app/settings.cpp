@@ -132,6 +132,14 @@ bool readspeechallowed(const SettingsFile& file) {
     return read(file, kVoiceallowed);
 }
 
+bool readscreenreader(const SettingsFile& file) {
+    return read(file, kScreenreader);
+}
+
+bool readsapi5(const SettingsFile& file) {
+    return read(file, kSapi5);
+}
+
 int readtextsize(const SettingsFile& file) {
     return read(file, kTextsize);
 }

@@ -51,6 +51,8 @@ void writevoicesettings(SettingsFile& file, const VoiceSettings& voice);
 void writevoiceperson(SettingsFile& file, const std::string& person);
 void writesapi5(SettingsFile& file, bool sapi5);
 bool readspeechallowed(const SettingsFile& file);
+bool readscreenreader(const SettingsFile& file);
+bool readsapi5(const SettingsFile& file);
 // [sounds] screenreader, off by default.
 void writescreenreader(SettingsFile& file, bool screenreader);
 // [environment] transcript, on by default; written only once changed.

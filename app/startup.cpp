@@ -149,12 +149,17 @@ void TForm1::opensounds() {
     }
     sounddev.open(std::move(opened.device));
     mixer_ = opened.mixer;
+    soundheard_ = !opened.silent;
     if (opened.silent) {
         std::string text = owntext(OwnText::SoundsOff, machine.languagebase);
         // The reason comes from the sound output, in English, on a line of its own.
         if (!opened.silentreason.empty()) text += "\n" + fromUtf8(opened.silentreason);
         host_.showMessage(text);
     }
+}
+
+bool TForm1::ownvoiceheard() const {
+    return speechengines.ttscentral != nullptr && soundheard_;
 }
 
 void TForm1::greet() {

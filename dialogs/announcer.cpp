@@ -93,6 +93,14 @@ void append(std::string& said, const std::string& part) {
     said += part;
 }
 
+// The lines a message box says after its title: its text, then its
+// informative text when it has one.
+std::vector<std::string> messageboxbody(const QMessageBox& box) {
+    std::vector<std::string> lines{machinetext(box.text())};
+    if (!box.informativeText().isEmpty()) lines.push_back(machinetext(box.informativeText()));
+    return lines;
+}
+
 }  // namespace
 
 std::string controlannouncement(const QWidget& control, int languagebase) {
@@ -111,8 +119,17 @@ std::string changeannouncement(const QWidget& control, int languagebase) {
 
 // --- Announcer ----------------------------------------------------------------
 
+DialogVoice MachineDialogVoice::operator()() const {
+    Machine& machine = machine_;
+    return {[&machine](const std::string& text) { machine.interfacespeech.speaknowait(text); },
+            [&machine] { machine.speech.stopspeech(); }, machine.languagebase};
+}
+
 Announcer::Announcer(Machine& machine, QDialog& dialog, Body body)
-    : machine_(machine), dialog_(dialog), body_(std::move(body)) {
+    : Announcer(MachineDialogVoice(machine), dialog, std::move(body)) {}
+
+Announcer::Announcer(std::function<DialogVoice()> voice, QDialog& dialog, Body body)
+    : voice_(std::move(voice)), dialog_(dialog), body_(std::move(body)) {
     dialog_.installEventFilter(this);
 }
 
@@ -126,7 +143,9 @@ bool Announcer::eventFilter(QObject* watched, QEvent* event) {
             if (watched == &dialog_ && !event->spontaneous()) closed();
             break;
         case QEvent::KeyPress:
-            if (firstreceiver(watched)) machine_.speech.stopspeech();
+            if (firstreceiver(watched)) {
+                if (const DialogVoice voice = voice_(); voice.silence) voice.silence();
+            }
             break;
         case QEvent::FocusIn:
             entered(watched);
@@ -177,7 +196,7 @@ void Announcer::opening() {
                 for (const std::string& line : body_()) say(line);
             QWidget* focus = dialog_.focusWidget();
             if (focus != nullptr && focus != &dialog_) {
-                say(controlannouncement(*focus, machine_.languagebase));
+                say(controlannouncement(*focus, languagebase()));
                 entered_ = focus;
             }
             opened_ = true;
@@ -223,17 +242,26 @@ void Announcer::flush() {
     const QPointer<QWidget> focus = std::exchange(focuschange_, nullptr);
     const QPointer<QWidget> change = std::exchange(valuechange_, nullptr);
     if (!opened_) return;
-    if (focus) say(controlannouncement(*focus, machine_.languagebase));
-    if (change && change != focus) say(changeannouncement(*change, machine_.languagebase));
+    if (focus) say(controlannouncement(*focus, languagebase()));
+    if (change && change != focus) say(changeannouncement(*change, languagebase()));
 }
 
 void Announcer::say(const std::string& text) {
-    if (!text.empty()) machine_.interfacespeech.speaknowait(text);
+    if (text.empty()) return;
+    if (const DialogVoice voice = voice_(); voice.say) voice.say(text);
+}
+
+int Announcer::languagebase() const {
+    return voice_().languagebase;
 }
 
 // --- MessageBoxAnnouncer ----------------------------------------------------------
 
-MessageBoxAnnouncer::MessageBoxAnnouncer(Machine& machine) : machine_(machine) {
+MessageBoxAnnouncer::MessageBoxAnnouncer(Machine& machine)
+    : MessageBoxAnnouncer(MachineDialogVoice(machine)) {}
+
+MessageBoxAnnouncer::MessageBoxAnnouncer(std::function<DialogVoice()> voice)
+    : voice_(std::move(voice)) {
     QCoreApplication::instance()->installEventFilter(this);
 }
 
@@ -249,12 +277,8 @@ bool MessageBoxAnnouncer::eventFilter(QObject* watched, QEvent* event) {
     if (box == nullptr) return QObject::eventFilter(watched, event);
     // Installed now, the box's own announcer still sees this showing: the
     // application's filters run before the object's.
-    boxes_.emplace(box, std::make_unique<Announcer>(machine_, *box, [box] {
-                       std::vector<std::string> lines{machinetext(box->text())};
-                       if (!box->informativeText().isEmpty())
-                           lines.push_back(machinetext(box->informativeText()));
-                       return lines;
-                   }));
+    boxes_.emplace(
+        box, std::make_unique<Announcer>(voice_, *box, [box] { return messageboxbody(*box); }));
     connect(box, &QObject::destroyed, this, [this, box] { boxes_.erase(box); });
     return QObject::eventFilter(watched, event);
 }

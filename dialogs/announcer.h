@@ -7,8 +7,11 @@
 // chosen, a slider moved) says the new value. Every key pressed in the dialog
 // silences the speech first, so the next announcement is never late.
 //
-// All of it is the interface's speech (Machine::interfacespeech): with a
-// screen reader running, that reader says the dialogs and this stays quiet.
+// Normally all of it is the interface's speech (Machine::interfacespeech):
+// with a screen reader running, that reader says the dialogs and this stays
+// quiet. A box shown while the machine's voice cannot be heard (before the
+// main window exists, or with no sound output or voice engine) speaks
+// through a DialogVoice of its own.
 //
 // Nothing here waits for speech: everything is handed over with speaknowait,
 // from an event of its own after Qt's focus change or the key's handling is
@@ -34,6 +37,25 @@ namespace ulvora {
 
 class Machine;
 
+// Where a dialog's words go: said without waiting, silenced by a key, in the
+// language of `languagebase` (Windows-1250 texts).
+struct DialogVoice {
+    std::function<void(const std::string&)> say;
+    std::function<void()> silence;
+    int languagebase = 0;
+};
+
+// The machine's interface speech, cut by the machine's stopspeech; the
+// language is read at each use, as it may change while the program runs.
+class MachineDialogVoice {
+  public:
+    explicit MachineDialogVoice(Machine& machine) : machine_(machine) {}
+    DialogVoice operator()() const;
+
+  private:
+    Machine& machine_;
+};
+
 // What a control says when it gets the focus: its name, role and value, in
 // the language of `languagebase` (Windows-1250), e.g. "Language, English,
 // radio button, selected"; its caption read without the accelerator marker.
@@ -52,6 +74,8 @@ class Announcer final : public QObject {
     // Speaks through `machine.speech` for as long as both live. Controls the
     // dialog has when it is shown are followed from then on.
     Announcer(Machine& machine, QDialog& dialog, Body body = {});
+    // Speaks through the voice that `voice` gives at each announcement.
+    Announcer(std::function<DialogVoice()> voice, QDialog& dialog, Body body = {});
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -67,8 +91,9 @@ class Announcer final : public QObject {
     void flush();
     bool firstreceiver(const QObject* watched) const;
     void say(const std::string& text);
+    int languagebase() const;
 
-    Machine& machine_;
+    std::function<DialogVoice()> voice_;
     QDialog& dialog_;
     Body body_;
     std::set<const QObject*> followed_;
@@ -91,6 +116,8 @@ class MessageBoxAnnouncer final : public QObject {
 
   public:
     explicit MessageBoxAnnouncer(Machine& machine);
+    // Speaks through the voice that `voice` gives as each box opens.
+    explicit MessageBoxAnnouncer(std::function<DialogVoice()> voice);
     ~MessageBoxAnnouncer() override;
     MessageBoxAnnouncer(const MessageBoxAnnouncer&) = delete;
     MessageBoxAnnouncer& operator=(const MessageBoxAnnouncer&) = delete;
@@ -99,7 +126,7 @@ class MessageBoxAnnouncer final : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    Machine& machine_;
+    std::function<DialogVoice()> voice_;
     std::map<const QObject*, std::unique_ptr<Announcer>> boxes_;
 };
 

@@ -23,8 +23,6 @@ namespace {
 constexpr int kInitialMaximum = 10;
 constexpr int kLineStep = 1;
 constexpr int kPageStep = 2;
-constexpr int kHighlightedByDefault = 0;
-const QString kPreferredVoice = QStringLiteral("Jakub");
 // The item's own bytes, kept beside its shown text: a name must reach the
 // settings file and the voice exactly as the engine gave it.
 constexpr int kNameRole = Qt::UserRole;
@@ -152,17 +150,16 @@ void TForm4::enumvoices() {
         const QSignalBlocker quiet(voicelist);
         voicelist.clear();
         if (speech_.ttsenum == nullptr) return;
-        for (const TTSMODEINFO& mode : speech_.modes()) {
+        const std::vector<TTSMODEINFO> modes = speech_.modes();
+        for (const TTSMODEINFO& mode : modes) {
             const std::string name = mode.szModeName.substr(0, kModeNameLength);
             voicelist.addItem(qtext(name));
             voicelist.item(voicelist.count() - 1)
                 ->setData(kNameRole, QByteArray(name.data(), static_cast<qsizetype>(name.size())));
         }
-        if (voicelist.count() == 0) return;
-        const auto preferred =
-            voicelist.findItems(kPreferredVoice, Qt::MatchExactly | Qt::MatchCaseSensitive);
-        voicelist.setCurrentRow(preferred.isEmpty() ? kHighlightedByDefault
-                                                    : voicelist.row(preferred.first()));
+        const std::optional<std::size_t> standard = defaultvoice(modes);
+        if (!standard) return;
+        voicelist.setCurrentRow(static_cast<int>(*standard));
     }
     voicelistClick();
 }
@@ -239,9 +236,14 @@ VoiceSettings TForm4::savedvoice() const {
 bool TForm4::turnvoiceon() {
     if (!speech_.ttsenum) return false;
     enumvoices();
-    if (applysaved(savedvoice()) == Saved::Applied) return true;
+    if (applysaved(savedvoice()) == Saved::Applied) {
+        standin_ = false;
+        return true;
+    }
     if (!speech_.voicemode) return true;  // an engine without voices
     speech_.selectvoice();
+    // Saved now: the user's choice from here on.
+    standin_ = false;
     writevoicesettings();
     return true;
 }
@@ -257,7 +259,13 @@ void TForm4::applyvoice(const VoiceSettings& voice) {
 
 void TForm4::speakfromstart() {
     if (!machine_.voiceallowed || !speech_.ttsenum || speech_.ttscentral) return;
-    if (applysaved(savedvoice()) == Saved::None) speech_.selectvoice();
+    // A saved voice the engine lacks: the list still highlights its default,
+    // which speaks meanwhile; nothing is saved, and the run (or the Voice
+    // item) reports the missing voice as before.
+    const Saved saved = applysaved(savedvoice());
+    if (saved == Saved::Applied) return;
+    speech_.selectvoice();
+    standin_ = saved == Saved::Missing;
 }
 
 TForm4::Saved TForm4::applysaved(const VoiceSettings& saved) {
@@ -348,7 +356,8 @@ std::optional<VoiceStep> TForm4::stepvalue(VoiceValue value, int direction) {
     // seventeen steps from full volume to silence.
     constexpr int kVolumeStep = 15;
     QSlider& slider = value == VoiceValue::speed ? speedtb : volumetb;
-    if (!slider.isEnabled() || speech_.ttscentral == nullptr) return std::nullopt;
+    // Saving a step would put the stand-in over the user's missing voice.
+    if (!slider.isEnabled() || speech_.ttscentral == nullptr || standin_) return std::nullopt;
     const int step = value == VoiceValue::speed ? 1 : kVolumeStep;
     VoiceStep stepped;
     stepped.atedge =

@@ -70,7 +70,8 @@ class TForm4 : public QDialog {
     void readvoicesettings();
     // At start-up, so that the dialogs speak before the first run: the saved
     // voice, or with none saved the one the list highlights (which the first
-    // run saves). A saved voice the engine lacks is left for the run to report.
+    // run saves). A saved voice the engine lacks is left for the run to
+    // report; the highlighted one speaks until then, and is not saved.
     void speakfromstart();
     // Saves the highlighted voice, and the three slider positions once a
     // voice has given them their values: positions the engine never gave
@@ -165,6 +166,8 @@ class TForm4 : public QDialog {
     Speech& speech_;
     SettingsSaver& settings_;
     std::optional<VoiceSettings> unsaved_;  // kept, as the file could not be written
+    // The highlighted voice speaks in place of a saved one the engine lacks.
+    bool standin_ = false;
     // The outer layout before the inner ones: an inner layout must be
     // destroyed first, or its parent would delete it a second time.
     QVBoxLayout layout_;

@@ -1,5 +1,6 @@
 #include "speech/speech.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "input/charsettable.h"
@@ -32,6 +33,14 @@ AttributeRange probe(Get get, Set set, T largest) {
 }
 
 }  // namespace
+
+std::optional<std::size_t> defaultvoice(const std::vector<TTSMODEINFO>& modes) {
+    if (modes.empty()) return std::nullopt;
+    const auto preferred = std::find_if(modes.begin(), modes.end(), [](const TTSMODEINFO& mode) {
+        return mode.szModeName == "Jakub";
+    });
+    return preferred == modes.end() ? 0 : static_cast<std::size_t>(preferred - modes.begin());
+}
 
 Speech::Speech(Machine& machine, EngineFactory createengine, VoiceFactory createvoice5)
     : machine_(machine),

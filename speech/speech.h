@@ -33,6 +33,11 @@ struct AttributeRange {
     std::uint32_t maximum = 0;
 };
 
+// The voice a new user gets, and the one that speaks while a saved voice
+// is missing: the engine's voice "Jakub" when it has one, else its first.
+// Nothing for an engine without voices.
+std::optional<std::size_t> defaultvoice(const std::vector<TTSMODEINFO>& modes);
+
 class Speech final : public SpeechOutput, private ITTSNotifySink {
   public:
     // createengine opens the voice engine (`ttsenum`): nullptr or an

@@ -16,7 +16,9 @@
 #include "app/settings.h"
 #include "app/settingsfile.h"
 #include "desktop/desktop.h"
+#include "dialogs/announcer.h"
 #include "l10n/cp1250.h"
+#include "l10n/owntexts.h"
 #include "platform/qthost.h"
 #include "speech/speech.h"
 #include "support/fakettsengine.h"
@@ -393,7 +395,11 @@ TEST(VoiceDialog, StartUpMakesTheSavedOrTheHighlightedVoiceSpeakAndSavesNothing)
     const Case cases[] = {
         {"nothing saved: the highlighted voice", std::nullopt, true, true, {"Jakub"}},
         {"a voice saved", VoiceSettings{"Eva", 60, 200, 128}, true, true, {"Eva"}},
-        {"a saved voice the engine lacks", VoiceSettings{"Zuzana", 50, 175, 255}, true, true, {}},
+        {"a saved voice the engine lacks: the highlighted one stands in",
+         VoiceSettings{"Zuzana", 50, 175, 255},
+         true,
+         true,
+         {"Jakub"}},
         {"speech turned off", std::nullopt, true, false, {}},
         {"no voice engine", VoiceSettings{"Eva", 60, 200, 128}, false, true, {}},
     };
@@ -409,10 +415,94 @@ TEST(VoiceDialog, StartUpMakesTheSavedOrTheHighlightedVoiceSpeakAndSavesNothing)
         EXPECT_EQ(rig.speech.voiceready, !c.selected.empty());
         EXPECT_TRUE(rig.host.messages.empty());
         EXPECT_EQ(rig.saved().person, c.saved ? c.saved->person : "") << "nothing written";
-        if (c.saved && !c.selected.empty()) {
+        if (c.saved && c.selected == std::vector<std::string>{c.saved->person}) {
             EXPECT_EQ(rig.form4->speedtb.value(), c.saved->speed);
         }
     }
+}
+
+// The default voice speaks in place of a saved one the engine lacks, but
+// only speaks: the speed and volume keys change and save nothing, and every
+// way that applies the saved voice (the run, the Voice item) still says it
+// is missing and ends, the file untouched.
+TEST(VoiceDialog, AStandInForAMissingSavedVoiceIsNeverSavedAndTheMissingVoiceIsStillReported) {
+    struct Case {
+        const char* name;
+        std::function<void(VoiceRig&)> apply;
+    };
+    const Case cases[] = {
+        {"the run's preparation", [](VoiceRig& rig) { rig.form4->readvoicesettings(); }},
+        {"the Voice item", [](VoiceRig& rig) { rig.form4->VoicesubmenuClick(rig.mainwindow); }},
+        {"the dialog's own preparation", [](VoiceRig& rig) { rig.form4->preparevoice(); }},
+    };
+    const VoiceSettings missing{"Zuzana", 50, 175, 255};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RigSetup setup;
+        setup.saved = missing;
+        VoiceRig rig(setup);
+        rig.form4->speakfromstart();
+        ASSERT_EQ(rig.engine.selected, std::vector<std::string>{"Jakub"});
+        EXPECT_FALSE(rig.form4->stepvalue(VoiceValue::speed, 1).has_value());
+        EXPECT_FALSE(rig.form4->stepvalue(VoiceValue::volume, -1).has_value());
+        EXPECT_THROW(c.apply(rig), ProcessEnded);
+        EXPECT_EQ(rig.host.messages, std::vector<std::string>{
+                                         "Can't find the voice specified in the ini file: Zuzana"});
+        const VoiceSettings saved = rig.saved();
+        EXPECT_EQ(saved.person, missing.person);
+        EXPECT_EQ(saved.speed, missing.speed);
+        EXPECT_EQ(saved.volume, missing.volume);
+    }
+}
+
+// The whole start-up with a saved voice the engine no longer has: the
+// start's hint, F1's key list and a message box are said by the default
+// voice before any run.
+TEST(VoiceDialog, WithTheSavedVoiceGoneTheStartHintF1AndBoxesSpeakWithTheDefaultVoice) {
+    std::unique_ptr<FakeTTSEngine> engine;
+    DesktopSetup setup;
+    setup.language = 2000;
+    setup.createengine = [&engine](Host& host, std::function<Mixer*()>) {
+        engine =
+            std::make_unique<FakeTTSEngine>(host, std::vector<std::string>{"Adam", "Jakub", "Eva"});
+        return engine->makeenum();
+    };
+    setup.prepare = [](const std::filesystem::path&, SettingsFile& settings) {
+        writevoicesettings(settings, VoiceSettings{"Zuzana", 50, 175, 255});
+    };
+    Desktop d(std::move(setup));
+    TForm1& f = *d.form1;
+    TForm4 form4(f.machine, f.speechengines, f.settingssaver(), &f);
+    const MessageBoxAnnouncer boxes(f.machine);
+    const auto spokenonce = [&engine](const std::string& text) {
+        return QTest::qWaitFor(
+            [&] {
+                const auto said = engine->spoken();
+                return std::find(said.begin(), said.end(), text) != said.end();
+            },
+            5000);
+    };
+
+    form4.speakfromstart();
+    EXPECT_EQ(engine->selected, std::vector<std::string>{"Jakub"});
+    f.greet();
+    EXPECT_TRUE(spokenonce(owntext(OwnText::StartHint, 2000))) << "the start's hint";
+
+    const std::size_t beforekeys = engine->spoken().size();
+    f.keysitem.trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return engine->spoken().size() > beforekeys; }, 5000))
+        << "F1's key list";
+
+    d.steps.when(
+        [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; },
+        [&] {
+            if (!spokenonce("A box")) ADD_FAILURE() << "the box was not said";
+            QApplication::activeModalWidget()->close();
+        });
+    d.host.showMessage("A box");
+    EXPECT_EQ(engine->selected, std::vector<std::string>{"Jakub"}) << "no other voice spoke";
+    EXPECT_EQ(readvoicesettings(SettingsFile(f.settingspath())).person, "Zuzana")
+        << "the saved choice stays";
 }
 
 // The whole start-up: the voice chosen there speaks before any run, and the

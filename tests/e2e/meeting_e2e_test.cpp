@@ -10,6 +10,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include "support/desktopsession.h"
 #include "support/scenariochecks.h"
@@ -194,6 +195,60 @@ TEST(EndToEndMeeting, AStartUpMessageIsSpokenAndAKeyClosesIt) {
     EXPECT_EQ(std::filesystem::file_size(session.programFolder() / "ram.dat.saved"), 65536u)
         << session.diagnostics();
 }
+
+// A box whose cause leaves the program without its own voice: the wave bank
+// missing (the program ends once it is closed, before any window), the
+// sound output only the silent one (the system voice says it), or both.
+struct VoicelessBoxCase {
+    const char* name;
+    bool bank;       // sounds.dat is there
+    bool output;     // a sound output is there; else SDL's silent one
+    bool endsafter;  // Enter ends the program
+};
+
+void PrintTo(const VoicelessBoxCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class EndToEndMeetingBox : public ::testing::TestWithParam<VoicelessBoxCase> {};
+
+TEST_P(EndToEndMeetingBox, IsSpokenAndEnterClosesIt) {
+    const VoicelessBoxCase& c = GetParam();
+    DesktopSession session({.systemVoice = !c.output});
+    if (!c.bank) std::filesystem::remove(session.programFolder() / "sounds.dat");
+    if (!c.output) session.programEnvironment["SDL_AUDIODRIVER"] = "dummy";
+    const auto started = session.launchProgram();
+    const auto box = session.display.waitFor("^ulvora$", kStartSpeaks);
+    if (!box) session.fail("no message box appeared");
+    const auto heard = session.recorder.firstSoundAfter(started, kStartSpeaks);
+    if (!heard) session.fail("the message box was not spoken");
+    const auto quiet = waitForQuiet(session, *heard, "the message box", kQuietHold);
+    if (quiet - *heard < kWords)
+        session.fail("the message box sounded for only " + ms(quiet - *heard));
+    if (session.display.find("^ulvora$").empty() || !session.programRunning())
+        session.fail("the box had closed before a key; what was heard was not the box");
+    if (!c.bank && !session.display.find(DesktopSession::kMainTitle).empty())
+        session.fail("the main window came without the wave bank");
+
+    session.press(*box, "Return");
+    if (!session.display.waitUntilGone("^ulvora$", kStartSpeaks))
+        session.fail("Enter did not close the message box");
+    if (c.endsafter) {
+        if (!session.waitForProgramExit(kStartSpeaks))
+            session.fail("Enter did not end the program");
+    } else {
+        std::this_thread::sleep_for(kQuietHold);
+        if (!session.programRunning()) session.fail("the program ended with the box");
+        session.stopProgram();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Voiceless, EndToEndMeetingBox,
+    ::testing::Values(VoicelessBoxCase{"NoWaveBank", false, true, true},
+                      VoicelessBoxCase{"NoWaveBankNorSoundOutput", false, false, true},
+                      VoicelessBoxCase{"NoSoundOutput", true, false, false}),
+    [](const ::testing::TestParamInfo<VoicelessBoxCase>& tested) { return tested.param.name; });
 
 TEST(EndToEndMeeting, CtrlSPressedAtOnceStartsTheRunOnceAStartUpMessageIsClosed) {
     // A user who presses Ctrl+S the moment the window shows, before start-up

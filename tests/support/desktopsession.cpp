@@ -389,6 +389,17 @@ void DesktopSession::prepareProgramFolder(const DesktopOptions& options) {
 
 SteadyTime DesktopSession::startProgram(std::chrono::milliseconds settle,
                                         std::chrono::milliseconds timeout) {
+    launchProgram();
+    const auto window = display.waitFor(kMainTitle, timeout);
+    if (!window) fail("the main window did not appear");
+    mainWindow_ = *window;
+    const auto found = Clock::now();
+    note("main window " + std::to_string(mainWindow_));
+    std::this_thread::sleep_for(settle);
+    return found;
+}
+
+SteadyTime DesktopSession::launchProgram() {
     const fs::path home = folder.path() / "home";
     fs::create_directories(home);
     fs::permissions(home, fs::perms::owner_all, fs::perm_options::replace);
@@ -407,15 +418,11 @@ SteadyTime DesktopSession::startProgram(std::chrono::milliseconds settle,
                                 : "unix_socket:" + (folder.path() / "no-speechd.sock").string()},
     };
     for (const auto& [name, value] : programEnvironment) environment[name] = value;
+    const auto started = Clock::now();
     program_.emplace(std::vector<std::string>{(programFolder_ / "ulvora").string()}, environment,
                      folder.path() / "ulvora.log", -1, programFolder_);
-    const auto window = display.waitFor(kMainTitle, timeout);
-    if (!window) fail("the main window did not appear");
-    mainWindow_ = *window;
-    const auto found = Clock::now();
-    note("main window " + std::to_string(mainWindow_));
-    std::this_thread::sleep_for(settle);
-    return found;
+    note("program started");
+    return started;
 }
 
 XWindow DesktopSession::mainWindow() const {

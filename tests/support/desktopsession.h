@@ -162,6 +162,9 @@ class DesktopSession {
     // found.
     SteadyTime startProgram(std::chrono::milliseconds settle = std::chrono::seconds(1),
                             std::chrono::milliseconds timeout = std::chrono::seconds(15));
+    // Starts the program and returns at once: for a start that ends before
+    // the main window shows. Returns the moment it was started.
+    SteadyTime launchProgram();
     XWindow mainWindow() const;
     ChildProcess& program();
     bool programRunning();
