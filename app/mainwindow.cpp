@@ -11,6 +11,7 @@
 #include <array>
 
 #include "dialogs/aboutbox.h"
+#include "l10n/cp1250.h"
 #include "platform/accessiblenames.h"
 #include "platform/accessibleswitch.h"
 #include "platform/qthost.h"
@@ -128,6 +129,10 @@ TForm1::TForm1(QtHost& host, TForm1Options options)
     loadtextlook();
     fitscreen();
     brailleoutput.attach(*this, *this);
+    // What the user asks to hear is read on the display while there is no voice.
+    machine.interfacespeech.showmessage = [this](const std::string& text) {
+        brailleoutput.showmessage(cp1250ToU32(text));
+    };
     // Past the screen's first line the display reads on into the history of
     // turns, which the program's switch of the review turns off with it.
     brailleoutput.setearlierturns([this](std::size_t back, std::size_t onscreen) {

@@ -168,7 +168,7 @@ void TForm1::greet() {
     if (runstarted || running_ || QApplication::activeModalWidget() != nullptr) return;
     const std::string hint = owntext(OwnText::StartHint, machine.languagebase);
     setAccessibleDescription(qtext(hint));
-    machine.interfacespeech.speaknowait(hint);
+    machine.interfacespeech.message(hint, InterfaceSpeech::Voice::interface);
 }
 
 }  // namespace ulvora

@@ -68,8 +68,9 @@ void TForm1::repeatClick() {
         machine.cueclick(kEdgeClick);
         return;
     }
-    // The machine's own output said again: its voice, not the interface's.
-    speechoutput.speaknowait(spoken);
+    // The machine's own output said again: its voice, not the interface's;
+    // without a voice, shown on the Braille display.
+    machine.interfacespeech.message(spoken, InterfaceSpeech::Voice::own);
 }
 
 bool TForm1::windowkey(const QKeyEvent& event, KeyPlace place) {

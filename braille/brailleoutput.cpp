@@ -102,13 +102,30 @@ BrailleOutput::~BrailleOutput() {
 }
 
 bool BrailleOutput::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && !ismodifierkey(static_cast<QKeyEvent*>(event)->key()))
-        backtoline();
+    // A key that is a shortcut (F1, F3, a menu's) comes only as its
+    // override, before its action: a message is ended there, so that the
+    // action's own message is the one shown.
+    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
+    if (key && !ismodifierkey(static_cast<QKeyEvent*>(event)->key())) {
+        if (event->type() == QEvent::KeyPress) {
+            backtoline();
+        } else if (viewport_.endmessage()) {
+            write();
+        }
+    }
     return QObject::eventFilter(watched, event);
 }
 
 void BrailleOutput::backtoline() {
-    if (viewport_.bottom()) refresh();
+    // Both, in this order: the message goes, then the reading under it.
+    const bool ended = viewport_.endmessage();
+    if (viewport_.bottom() || ended) refresh();
+}
+
+void BrailleOutput::showmessage(std::u32string_view text) {
+    if (leave_) return;
+    viewport_.showmessage(text);
+    write();
 }
 
 void BrailleOutput::attach(QWidget& window, BrailleView& view) {
@@ -161,6 +178,8 @@ void BrailleOutput::refresh() {
         // Reading keys read the window that has the attention: another
         // window starts at its own line, or at its turn's first line.
         shown_ = view;
+        // A message belonged to the window left.
+        viewport_.endmessage();
         viewport_.bottom();
         if (fromturnstart_ == view) {
             fromturnstart_ = nullptr;
@@ -192,40 +211,41 @@ bool BrailleOutput::readingkey(BrailleView* view, const BrailleKey& key) {
     const auto review = std::find_if(kReviewKeys.begin(), kReviewKeys.end(),
                                      [&key](const ReviewKey& row) { return row.kind == key.kind; });
     if (review == kReviewKeys.end() && !panning) return false;
+    // A message is read over its own lines, in every window.
+    if (viewport_.message()) {
+        if (movereading(key.kind, [] { return PrintedLines{}; })) write();
+        return true;
+    }
     if (view == nullptr) return true;
     if (!view->braillereadsprinted()) {
         // The review moves its own caret, and the display follows it.
         if (review != kReviewKeys.end()) sendkeyboardkey(review->key, QString(), review->modifiers);
         return true;
     }
-    const auto printed = [view] { return view->brailleprinted(); };
-    bool moved = false;
-    switch (key.kind) {
+    if (movereading(key.kind, [view] { return view->brailleprinted(); })) refresh();
+    return true;
+}
+
+bool BrailleOutput::movereading(BrailleKey::Kind kind, const BrailleViewport::Source& printed) {
+    using Kind = BrailleKey::Kind;
+    switch (kind) {
         case Kind::lineup:
-            moved = viewport_.lineup(printed);
-            break;
+            return viewport_.lineup(printed);
         case Kind::linedown:
-            moved = viewport_.linedown();
-            break;
+            return viewport_.linedown();
         case Kind::top:
-            moved = viewport_.top(printed);
-            break;
+            return viewport_.top(printed);
         case Kind::bottom:
-            moved = viewport_.bottom();
-            break;
+            return viewport_.bottom();
         // Past an end of the line the display goes on to the line before
         // or after it, as BRLTTY does over a screen.
         case Kind::panleft:
-            moved = viewport_.panbefore(printed);
-            break;
+            return viewport_.panbefore(printed);
         case Kind::panright:
-            moved = viewport_.panafter();
-            break;
+            return viewport_.panafter();
         default:
-            break;
+            return false;
     }
-    if (moved) refresh();
-    return true;
 }
 
 void BrailleOutput::route(BrailleView* view, int cell) {
@@ -241,6 +261,8 @@ void BrailleOutput::route(BrailleView* view, int cell) {
 
 void BrailleOutput::setleavetoscreenreader(bool leave) {
     leave_ = leave;
+    // The screen reader shows its own; a message is not shown again later.
+    if (leave) viewport_.endmessage();
     display_.setreleased(leave);
     if (!leave) refresh();
 }
@@ -272,6 +294,12 @@ void BrailleOutput::takekey(const BrailleKey& key) {
     if (leave_) return;
     BrailleView* view = current();
     if (readingkey(view, key)) return;
+    // A routing key over a message only ends it: the cell it touched is not
+    // one of the line that comes back, which is shown as it was left.
+    if (key.kind == BrailleKey::Kind::route && viewport_.endmessage()) {
+        write();
+        return;
+    }
     if (key.kind == BrailleKey::Kind::route && viewport_.reading()) {
         route(view, key.value);
         return;

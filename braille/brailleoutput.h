@@ -20,6 +20,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,14 @@ class BrailleOutput : public QObject, private BrailleViewListener {
     void detach(BrailleView& view);
     // Shows the view's line again if it has the attention.
     void changed(BrailleView& view);
+
+    // Shows a message (see braillemessage.h) over the line of the window
+    // that has the attention: the display's reading and panning keys read
+    // it, and the next other key, of the keyboard or of the display, brings
+    // back what was shown before. Not shown while the display is left to a
+    // screen reader.
+    void showmessage(std::u32string_view text);
+    bool message() const { return viewport_.message(); }
 
     // True: the display is left to a screen reader (not taken, not written).
     void setleavetoscreenreader(bool leave);
@@ -85,6 +94,8 @@ class BrailleOutput : public QObject, private BrailleViewListener {
     void write();
     // Acts on a reading or panning key: true when `key` is one.
     bool readingkey(BrailleView* view, const BrailleKey& key);
+    // Moves the viewport as a reading key asks: true when it moved.
+    bool movereading(BrailleKey::Kind kind, const BrailleViewport::Source& printed);
     void route(BrailleView* view, int cell);
     void backtoline();
 

@@ -6,6 +6,10 @@ namespace ulvora {
 
 void BrailleViewport::setcells(int cells) {
     window_.setcells(cells);
+    if (message_) {
+        underwindow_.setcells(cells);
+        underplaced_.reset();
+    }
     // A display of another size (or the same one taken again) starts over
     // from the line's cursor, or from the start of the line being read.
     placed_.reset();
@@ -19,33 +23,55 @@ void BrailleViewport::setownline(std::u32string text, int cursor) {
 }
 
 void BrailleViewport::place() {
-    Placed wanted = reading_.reading() ? Placed{readline().text, -1, reading_.atend()}
-                                       : Placed{owntext_, owncursor_, false};
+    Placed wanted = message_             ? Placed{message_->line(), -1, message_->atend()}
+                    : reading_.reading() ? Placed{readline().text, -1, reading_.atend()}
+                                         : Placed{owntext_, owncursor_, false};
     if (placed_ == wanted) return;
     window_.show(wanted.text, wanted.cursor, wanted.atend);
     placed_ = std::move(wanted);
 }
 
+void BrailleViewport::showmessage(std::u32string_view text) {
+    BrailleMessage shown(text);
+    if (shown.empty()) return;
+    // A message over a message goes back to what was under the first.
+    if (!message_) {
+        underwindow_ = window_;
+        underplaced_ = placed_;
+    }
+    message_ = std::move(shown);
+    place();
+}
+
+bool BrailleViewport::endmessage() {
+    if (!message_) return false;
+    message_.reset();
+    window_ = underwindow_;
+    placed_ = underplaced_;
+    place();
+    return true;
+}
+
 bool BrailleViewport::lineup(const Source& source) {
-    const bool moved = reading_.lineup(source);
+    const bool moved = message_ ? message_->lineup() : reading_.lineup(source);
     place();
     return moved;
 }
 
 bool BrailleViewport::linedown() {
-    const bool moved = reading_.linedown();
+    const bool moved = message_ ? message_->linedown() : reading_.linedown();
     place();
     return moved;
 }
 
 bool BrailleViewport::top(const Source& source) {
-    const bool moved = reading_.top(source);
+    const bool moved = message_ ? message_->top() : reading_.top(source);
     place();
     return moved;
 }
 
 bool BrailleViewport::bottom() {
-    const bool moved = reading_.bottom();
+    const bool moved = message_ ? message_->bottom() : reading_.bottom();
     place();
     return moved;
 }
@@ -59,13 +85,13 @@ bool BrailleViewport::panright() {
 }
 
 bool BrailleViewport::panbefore(const Source& source) {
-    const bool moved = reading_.panbefore(source);
+    const bool moved = message_ ? message_->panbefore() : reading_.panbefore(source);
     place();
     return moved;
 }
 
 bool BrailleViewport::panafter() {
-    const bool moved = reading_.panafter();
+    const bool moved = message_ ? message_->panafter() : reading_.panafter();
     place();
     return moved;
 }

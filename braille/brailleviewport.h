@@ -1,5 +1,6 @@
 // The user's place on the Braille display: which line it shows (the view's
-// own line, or a printed line the reading keys went to), which part of
+// own line, a printed line the reading keys went to, or a line of a message
+// shown over both until the next other key), which part of
 // that line (the window the panning keys move), and so what a routing key
 // over one of its cells touches.
 //
@@ -11,8 +12,10 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
+#include "braille/braillemessage.h"
 #include "braille/braillereading.h"
 #include "braille/braillewindow.h"
 
@@ -39,8 +42,17 @@ class BrailleViewport {
     // length: after its end), shown whenever no printed line is read.
     void setownline(std::u32string text, int cursor);
 
-    // The reading keys (see BrailleReading). Each answers whether the
-    // display moved; at an edge it stays.
+    // Shows a message over the line (see braillemessage.h); an empty one is
+    // not shown. The reading and panning keys then move over the message.
+    void showmessage(std::u32string_view text);
+    bool message() const { return message_.has_value(); }
+    // Back to the line shown before the message, in the window it was in
+    // (or the view's line as it is now, if that changed): true when a
+    // message was shown.
+    bool endmessage();
+
+    // The reading keys (see BrailleReading), over the message while one is
+    // shown. Each answers whether the display moved; at an edge it stays.
     bool lineup(const Source& source);
     bool linedown();
     bool top(const Source& source);
@@ -82,12 +94,16 @@ class BrailleViewport {
     void place();
 
     BrailleReading reading_;
+    std::optional<BrailleMessage> message_;
     BrailleWindow window_;
     std::u32string owntext_;
     int owncursor_ = 0;
     // What the window was last given: given again unchanged, it keeps a
     // window the user panned to.
     std::optional<Placed> placed_;
+    // The window and its line under a message, given back when it ends.
+    BrailleWindow underwindow_;
+    std::optional<Placed> underplaced_;
 };
 
 }  // namespace ulvora

@@ -4,7 +4,8 @@ namespace ulvora {
 
 void saykeys(Machine& machine, OwnText keys) {
     machine.speech.stopspeech();
-    machine.speech.speaknowait(owntext(keys, machine.languagebase));
+    machine.interfacespeech.message(owntext(keys, machine.languagebase),
+                                    InterfaceSpeech::Voice::own);
 }
 
 KeyHelp::KeyHelp(Machine& machine, QWidget& window, OwnText keys)

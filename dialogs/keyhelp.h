@@ -1,6 +1,7 @@
 // F1 in a window: says the keys of that place, a short list with the most
 // used keys first. Said in the program's own voice even with a screen reader
 // running: the reader cannot know this program's keys, and the user asked.
+// With the voice off it is shown on the Braille display.
 #pragma once
 
 #include <QShortcut>
@@ -11,7 +12,7 @@
 
 namespace ulvora {
 
-// Says the key list `keys` in the interface language; a key cuts it.
+// Says (or shows) the key list `keys` in the interface language; a key cuts it.
 void saykeys(Machine& machine, OwnText keys);
 
 // F1 anywhere in `window` says `keys`; the control with the focus never

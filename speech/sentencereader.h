@@ -50,6 +50,7 @@ class SentenceReader final : public SpeechOutput {
     void stopspeech() override;
     void setpitch(double value) override { voice_.setpitch(value); }
     void keytone(const std::string& text) override { voice_.keytone(text); }
+    bool speaks() const override { return voice_.speaks(); }
 
     // The voice has fallen quiet: the text it was given last has been heard
     // or cut. Wired to the voice's end notification.

@@ -94,6 +94,11 @@ void Speech::speak5(const std::string& text, int flags) {
     voice5->Speak(text, flags);
 }
 
+bool Speech::speaks() const {
+    if (sapi5inuse) return voice5 != nullptr;
+    return machine_.voiceallowed && ttscentral != nullptr;
+}
+
 void Speech::keytone(const std::string& text) {
     if (!voiceready || text.size() != 1 || text[0] == '\0') return;
     // Cued, not waited for: the key's handler returns at once, so the next

@@ -92,6 +92,9 @@ class Speech final : public SpeechOutput, private ITTSNotifySink {
     void stopspeech() override;
     void setpitch(double value) override;
     void keytone(const std::string& text) override;
+    // As speaknowait decides: the system voice when it is in use, else the
+    // voice engine's selected voice while speech is allowed.
+    bool speaks() const override;
 
     // --- Engine operations --------------------------------------------------
     // Opens the voice engine afresh; a failure leaves ttsenum empty, silently.

@@ -28,6 +28,10 @@ class SpeechOutput {
     // The sound that goes with a key's echo (a capital's tone), without the
     // echo: what is left of speakkey when a screen reader says the key.
     virtual void keytone(const std::string& /*text*/) {}
+    // True when what is handed over is heard: a voice is set up and allowed.
+    // Without one, what the user asked to hear is shown on the Braille
+    // display instead (see InterfaceSpeech::message).
+    virtual bool speaks() const { return true; }
 };
 
 // No engine: every operation returns at once and says nothing.
@@ -38,6 +42,7 @@ class NoSpeech final : public SpeechOutput {
     void speakkey(const std::string&) override {}
     void stopspeech() override {}
     void setpitch(double) override {}
+    bool speaks() const override { return false; }
 };
 
 // The machine's speech slot: the machine is built before its speech, which
@@ -65,6 +70,7 @@ class SpeechSlot final : public SpeechOutput {
     void stopspeech() override { current().stopspeech(); }
     void setpitch(double value) override { current().setpitch(value); }
     void keytone(const std::string& text) override { current().keytone(text); }
+    bool speaks() const override { return speech_ != nullptr && speech_->speaks(); }
 
   private:
     void started() {
@@ -81,11 +87,38 @@ class SpeechSlot final : public SpeechOutput {
 // already says all of the interface; the program's voice saying it too
 // would talk over it, so with `screenreader` set these texts fall silent.
 // A key still silences the speech, and a capital's tone is still heard.
+//
+// The texts the user asks for by a key (the key list, the last words said
+// again, the start hint) go through message(): the one place that decides
+// between the voice and the Braille display.
 class InterfaceSpeech final : public SpeechOutput {
   public:
     explicit InterfaceSpeech(SpeechOutput& speech) : speech_(speech) {}
 
     bool screenreader = false;  // a screen reader is running beside the program
+
+    // Who says a message while the program speaks: the interface's voice
+    // (silent beside a screen reader, which says it), or the machine's own
+    // voice (heard even then: the reader cannot know the text).
+    enum class Voice { interface, own };
+    // Shows a message (Windows-1250) on the Braille display; unset: there
+    // is no display.
+    std::function<void(const std::string&)> showmessage;
+
+    // A text the user asked for. Spoken while the program speaks; with its
+    // voice off, a deafblind user reads it on the Braille display instead,
+    // unless the display is left to a screen reader, which then has it.
+    void message(const std::string& text, Voice voice) {
+        if (speech_.speaks()) {
+            if (voice == Voice::own) {
+                speech_.speaknowait(text);
+            } else {
+                speaknowait(text);
+            }
+            return;
+        }
+        if (!screenreader && showmessage && !text.empty()) showmessage(text);
+    }
 
     void speakandwait(const std::string& text) override {
         if (!screenreader) speech_.speakandwait(text);
@@ -103,6 +136,7 @@ class InterfaceSpeech final : public SpeechOutput {
     void stopspeech() override { speech_.stopspeech(); }
     void setpitch(double value) override { speech_.setpitch(value); }
     void keytone(const std::string& text) override { speech_.keytone(text); }
+    bool speaks() const override { return speech_.speaks(); }
 
   private:
     SpeechOutput& speech_;

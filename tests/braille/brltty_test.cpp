@@ -17,8 +17,11 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "braille/braillemessage.h"
 #include "braille/privatebrltty.h"
 #include "desktop/desktop.h"
+#include "l10n/cp1250.h"
+#include "l10n/owntexts.h"
 #include "review/virtualscreen.h"
 
 namespace ulvora::testing {
@@ -82,6 +85,11 @@ class BrailleDisplayTest : public ::testing::Test {
         return trimmedright(now.text) == text && now.cursor == cursor;
     }
     bool shows(const std::string& text) const { return trimmedright(brltty->visual()) == text; }
+    // The display shows the start of `text` (UTF-8), as much as it holds.
+    bool startshowing(const std::string& text) const {
+        const std::string now = trimmedright(brltty->visual());
+        return !now.empty() && text.rfind(now, 0) == 0;
+    }
 
     // Presses a key of the display. The virtual driver takes one command
     // each time its connection becomes readable: commands that arrive
@@ -591,6 +599,80 @@ TEST_F(BrailleDisplayTest, TheDisplayIsLeftToAScreenReaderAndTakenBack) {
     d.form1->setleavetoscreenreader(false);
     EXPECT_FALSE(d.form1->leavetoscreenreader());
     EXPECT_TRUE(waitfor([&] { return shows("druhý"); })) << seen();
+}
+
+// The sentences of a key list as the display shows them (UTF-8).
+std::vector<std::string> keylistlines(OwnText keys) {
+    std::vector<std::string> lines;
+    for (const std::u32string& line : messagelines(cp1250ToU32(owntext(keys, 1000)))) {
+        std::string utf8;
+        for (const char32_t c : line) appendUtf8(utf8, c);
+        lines.push_back(utf8);
+    }
+    return lines;
+}
+
+// The program's voice switched off in the sounds dialog, as a deafblind
+// user has it.
+DesktopSetup speechoff(DesktopSetup setup = {}) {
+    setup.prepare = [](const std::filesystem::path&, SettingsFile& settings) {
+        settings.writeBool("voice", "voiceallowed", false);
+    };
+    return setup;
+}
+
+TEST_F(BrailleDisplayTest, WithSpeechOffF1InTheMainWindowIsReadOnTheDisplayUntilTheNextKey) {
+    Desktop d(speechoff());
+    ASSERT_FALSE(d.machine().voiceallowed);
+    const std::vector<std::string> lines = keylistlines(OwnText::KeysMainWindow);
+    ASSERT_GE(lines.size(), 3U);
+    d.machine().print(fromUtf8("Chceš instrukce?"), 0);
+    ASSERT_TRUE(waitfor([&] { return shows("Chceš instrukce?", 16); })) << seen();
+
+    QTest::keyClick(d.form1->windowHandle(), Qt::Key_F1);
+    EXPECT_TRUE(waitfor([&] { return shows(lines[0], -1); })) << seen();
+    press("lndn");
+    EXPECT_TRUE(waitfor([&] { return shows(lines[1], -1); })) << seen();
+    // Past the line's end: the start of the next sentence, longer than the
+    // display.
+    press("fwinrt");
+    EXPECT_TRUE(waitfor([&] { return startshowing(lines[2]); })) << seen();
+    press("lnup");
+    EXPECT_TRUE(waitfor([&] { return shows(lines[1], -1); })) << seen();
+    // A key of the keyboard: the line it was on, with its cursor.
+    QTest::keyClick(d.form1->windowHandle(), Qt::Key_Space);
+    EXPECT_TRUE(waitfor([&] { return shows("Chceš instrukce?", 16); })) << seen();
+
+    // So does a key of the display that does not read.
+    QTest::keyClick(d.form1->windowHandle(), Qt::Key_F1);
+    ASSERT_TRUE(waitfor([&] { return shows(lines[0], -1); })) << seen();
+    press("route 3");
+    EXPECT_TRUE(waitfor([&] { return shows("Chceš instrukce?", 16); })) << seen();
+}
+
+TEST_F(BrailleDisplayTest, WithSpeechOffF1InTheInputDialogIsReadOnTheDisplayUntilTheNextKey) {
+    std::string answer;
+    Desktop d(speechoff(asking(answer)));
+    // The dialog's own keys, as the program entry wires them.
+    d.form2->windowkeys = [&d](const QKeyEvent& event) {
+        return d.form1->windowkey(event, KeyPlace::input);
+    };
+    const std::vector<std::string> lines = keylistlines(OwnText::KeysInputDialog);
+    ASSERT_GE(lines.size(), 2U);
+    answerwith(d, [&](TForm2& f) {
+        ASSERT_TRUE(waitfor([&] { return shows("Kam půjdeš?", -1); })) << seen();
+        QTest::keyClick(f.windowHandle(), Qt::Key_F1);
+        EXPECT_TRUE(waitfor([&] { return shows(lines[0], -1); })) << seen();
+        press("lndn");
+        EXPECT_TRUE(waitfor([&] { return shows(lines[1], -1); })) << seen();
+        press("top");
+        EXPECT_TRUE(waitfor([&] { return shows(lines[0], -1); })) << seen();
+        // The next key is typed, and the display shows the line it went to.
+        typechar(f.inputedit, QChar('a'));
+        EXPECT_TRUE(waitfor([&] { return shows("a", 1); })) << seen();
+        press("KEY_ENTER");
+    });
+    EXPECT_EQ(answer, "a");
 }
 
 TEST(BrailleDisplayAbsent, LeavingAndTakingTheDisplayWithoutADaemonChangesNothingElse) {
