@@ -125,7 +125,8 @@ void MenuSpeech::flush() {
 
 void MenuSpeech::say(const std::string& text) {
     speech_.stopspeech();
-    speech_.speaknowait(text);
+    // With the voice off, the display shows it.
+    speech_.message(text, InterfaceSpeech::Voice::interface);
 }
 
 }  // namespace ulvora

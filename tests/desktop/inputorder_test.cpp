@@ -334,6 +334,14 @@ class ShortcutWindow final : public QWidget {
     explicit ShortcutWindow(std::vector<std::string>& log) : log_(log) {
         setFocusPolicy(Qt::StrongFocus);
     }
+    // Shown and taking the keys, as a user finds it.
+    bool showactive() {
+        show();
+        activateWindow();
+        if (!QTest::qWaitForWindowActive(this)) return false;
+        setFocus();
+        return true;
+    }
     void shortcut(const char* keys, std::function<void()> action) {
         auto& item = *items_.emplace_back(std::make_unique<QAction>());
         item.setShortcut(QKeySequence(QString::fromLatin1(keys)));
@@ -379,10 +387,7 @@ TEST(KeyOrder, AStartUpKeyThatStartsTheRunHandsTheKeysAfterItToTheRun) {
     std::vector<std::string> log;
     StartUp startup;
     ShortcutWindow window(log);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    window.setFocus();
+    ASSERT_TRUE(window.showactive());
     window.shortcut("Ctrl+S", [&host, &log] {
         const InputOrder::Detached run(QtApplication::inputorder());
         log.push_back("run begins");
@@ -409,10 +414,7 @@ TEST(KeyOrder, AStartUpKeyThatOpensADialogHandsTheKeysAfterItToTheDialog) {
     std::vector<std::string> log;
     StartUp startup;
     ShortcutWindow window(log);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    window.setFocus();
+    ASSERT_TRUE(window.showactive());
     QString typed;
     window.shortcut("Ctrl+D", [&window, &typed] {
         QDialog dialog(&window);
@@ -471,10 +473,7 @@ TEST(KeyOrder, AScreenReaderHearsTheKeysTypedDuringStartUp) {
     std::vector<std::string> log;
     StartUp startup;
     ShortcutWindow window(log);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    window.setFocus();
+    ASSERT_TRUE(window.showactive());
     BridgeStandIn bridge(-1);
     QueuedKeys(window.windowHandle(), 0).keys("a b").start();
     EXPECT_TRUE(QTest::qWaitFor([&bridge] { return bridge.taken() == 4; }, 5000))

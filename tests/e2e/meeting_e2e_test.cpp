@@ -321,9 +321,8 @@ TEST(EndToEndMeeting, F4AndF5SayASentenceAndF5GoesOnFromTheNextOneInAReading) {
     const auto skipped = session.press(dialog, "F5");
     expectHeard(session, skipped, "the reading going on after F5");
     const auto quiet = waitForQuiet(session, skipped, "the reading after F5", kQuietHold);
-    EXPECT_LT(session.soundBetween(reading, quiet), whole)
-        << "F5 skipped no sentence\n"
-        << session.diagnostics();
+    EXPECT_LT(session.soundBetween(reading, quiet), whole) << "F5 skipped no sentence\n"
+                                                           << session.diagnostics();
 }
 
 // The echo modes in the order of the sounds dialog's choices.
