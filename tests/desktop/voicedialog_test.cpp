@@ -21,6 +21,7 @@
 #include "l10n/owntexts.h"
 #include "platform/qthost.h"
 #include "speech/speech.h"
+#include "speech/sentences.h"
 #include "support/fakettsengine.h"
 #include "support/scriptedhost.h"
 
@@ -486,7 +487,9 @@ TEST(VoiceDialog, WithTheSavedVoiceGoneTheStartHintF1AndBoxesSpeakWithTheDefault
     form4.speakfromstart();
     EXPECT_EQ(engine->selected, std::vector<std::string>{"Jakub"});
     f.greet();
-    EXPECT_TRUE(spokenonce(owntext(OwnText::StartHint, 2000))) << "the start's hint";
+    // Read a sentence at a time: its first sentence is heard first.
+    EXPECT_TRUE(spokenonce(splitsentences(owntext(OwnText::StartHint, 2000)).front()))
+        << "the start's hint";
 
     const std::size_t beforekeys = engine->spoken().size();
     f.keysitem.trigger();

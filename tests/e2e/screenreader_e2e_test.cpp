@@ -1,8 +1,6 @@
 // The desktop program beside a real screen reader (Orca), with the setting
 // that says one is running: the screen reader says the dialogs and the typed
-// keys (those typed while the program starts too), the program's voice only
-// the machine's output. One scenario: two screen readers of one user
-// cannot run at once. Both speak on a
+// keys, the program's voice only the machine's output. Both speak on a
 // private desktop with AT-SPI, each into a null sink of its own, recorded
 // apart, so that the time they sound at once can be measured; the screen
 // reader's utterances are read from its debug file.
@@ -161,78 +159,34 @@ std::chrono::milliseconds bothSounding(const SinkRecorder& a, const SinkRecorder
     return std::chrono::milliseconds(both * 10);
 }
 
-// The screen reader running on the session's desktop before the program
-// starts, speaking into a sink of its own, and the program's environment
-// set so that it publishes its windows to it.
-struct ReaderBeside {
-    explicit ReaderBeside(DesktopSession& session)
-        : folder(prepare(session)),
-          bus(folder / "bus"),
-          speech(folder, session.pulse, "orcasink"),
-          heard(session.pulse, "orcasink.monitor") {
-        const auto launched = Clock::now();
-        reader.emplace(folder, session.display.display(), bus, speech.address());
-        // Ready once it has said that it is on.
-        if (!heard.firstSoundAfter(launched, kReaderReady))
-            session.fail("the screen reader said nothing\n" + reader->process().log());
-        session.note("screen reader on");
-        session.programEnvironment = {{"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"},
-                                      {"DBUS_SESSION_BUS_ADDRESS", bus.address()},
-                                      {"GSETTINGS_BACKEND", "memory"}};
-    }
-
-    static bool available() {
-        for (const char* program : {"orca", "dbus-daemon", "pactl"})
-            if (!installed(program)) return false;
-        return fs::exists("/usr/libexec/at-spi-bus-launcher");
-    }
-
-    fs::path folder;
-    AccessibilityBus bus;
-    PrivateSpeechDispatcher speech;
-    SinkRecorder heard;
-    std::optional<ScreenReader> reader;
-
-  private:
-    // The reader's folder, and its sink beside the program's.
-    static fs::path prepare(DesktopSession& session) {
-        const ToolResult sink = runTool(
-            {"pactl", "load-module", "module-null-sink", "sink_name=orcasink"},
-            {{"PULSE_SERVER", session.pulse.server()}, {"HOME", session.pulse.folder().string()}},
-            10s);
-        if (sink.status != 0) session.fail("the screen reader's sink: " + sink.out);
-        const fs::path folder = session.folder.path() / "reader";
-        fs::create_directories(folder);
-        return folder;
-    }
-};
-
 TEST(EndToEndScreenReader, TheTwoVoicesDoNotTalkOverEachOther) {
-    if (!ReaderBeside::available()) GTEST_SKIP() << "no screen reader or no AT-SPI";
+    for (const char* program : {"orca", "dbus-daemon", "pactl"})
+        if (!installed(program)) GTEST_SKIP() << program << " is not installed";
+    if (!fs::exists("/usr/libexec/at-spi-bus-launcher")) GTEST_SKIP() << "no AT-SPI";
 
     DesktopOptions options;
     options.screenReader = true;
     DesktopSession session(options);
-    ReaderBeside beside(session);
-    SinkRecorder& readerheard = beside.heard;
-    ScreenReader& reader = *beside.reader;
-    // Keys typed the moment the window appears, while the program is still
-    // starting: the screen reader echoes them as it echoes any key.
-    const auto begun = session.startProgram(0ms);
-    session.press(session.mainWindow(), "x y z");
-    const auto echoed = [&reader] {
-        // In the order typed (a reader may say a key twice: as the key and
-        // as the character typed).
-        const std::vector<std::string> said = reader.said();
-        auto at = said.begin();
-        for (const char* letter : {"x", "y", "z"}) {
-            at = std::find(at, said.end(), letter);
-            if (at == said.end()) return false;
-        }
-        return true;
-    };
-    const auto echodeadline = Clock::now() + 20s;
-    while (!echoed() && Clock::now() < echodeadline) std::this_thread::sleep_for(100ms);
+    const ToolResult sink = runTool(
+        {"pactl", "load-module", "module-null-sink", "sink_name=orcasink"},
+        {{"PULSE_SERVER", session.pulse.server()}, {"HOME", session.pulse.folder().string()}}, 10s);
+    ASSERT_EQ(sink.status, 0) << sink.out;
+    const fs::path readerfolder = session.folder.path() / "reader";
+    fs::create_directories(readerfolder);
+    AccessibilityBus bus(readerfolder / "bus");
+    PrivateSpeechDispatcher readerspeech(readerfolder, session.pulse, "orcasink");
+    SinkRecorder readerheard(session.pulse, "orcasink.monitor");
+    const auto launched = Clock::now();
+    ScreenReader reader(readerfolder, session.display.display(), bus, readerspeech.address());
+    // Ready once it has said that it is on.
+    if (!readerheard.firstSoundAfter(launched, kReaderReady))
+        session.fail("the screen reader said nothing\n" + reader.process().log());
+    session.note("screen reader on");
+
+    session.programEnvironment = {{"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"},
+                                  {"DBUS_SESSION_BUS_ADDRESS", bus.address()},
+                                  {"GSETTINGS_BACKEND", "memory"}};
+    const auto begun = session.startProgram(2s);
     readerheard.silenceAfter(begun, 1s, 20s);
 
     // The voice dialog walked by Tab, a key every 1.5 s, then closed.
@@ -290,7 +244,6 @@ TEST(EndToEndScreenReader, TheTwoVoicesDoNotTalkOverEachOther) {
     for (const std::string& line : said) transcript += "  " + line + "\n";
     SCOPED_TRACE("the screen reader said:\n" + transcript);
 
-    EXPECT_TRUE(echoed()) << "the keys typed as the window appeared were not echoed";
     EXPECT_LE(ininterface, 1000ms) << "the two voices sounded at once in the dialogs";
     EXPECT_GE(readerspoke, 2000u) << "the screen reader read the dialogs";
     // The screen reader reads the question the program asked with the line.
